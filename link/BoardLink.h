@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RS232.h"
+
+#include <string>
+
+class CCommandHost;
+class CRegisterBank;
+
+// The line protocol to the board's microcontroller: command lines out, each
+// ended by a carriage return; received bytes assembled into lines, printed
+// and read for register echoes and read-backs.
+class CBoardLink : public CRS232
+{
+public:
+    CBoardLink(CCommandHost* pProcessor, CRegisterBank* pBank);
+    virtual ~CBoardLink();
+
+    // Appends "\r" to the caller's text, then writes it. 1 written, 0 failed.
+    int SendLine(std::string& line);
+    void OnReceive(const char* data, int count) override;
+    void HandleBoardLine(const std::string& line);
+
+protected:
+    std::string m_strPartial;
+    CCommandHost* m_pProcessor;
+    CRegisterBank* m_pBank;
+};

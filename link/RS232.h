@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+// One serial port of the PC: opened as COMn with fixed line settings, written
+// in blocks on the caller's thread and read on a receive thread that hands
+// every received byte to OnReceive. Activity and errors go to the serial log
+// "rs232err.txt" (see SerialLog.h).
+class CRS232
+{
+public:
+    CRS232();
+    ~CRS232();
+    CRS232(const CRS232&) = delete;
+    CRS232& operator=(const CRS232&) = delete;
+
+    // Receive hook, called on the receive thread with 1 to 127 bytes.
+    virtual void OnReceive(const char* data, int count);
+
+    int InitIOEvents();
+    int OpenConnection(int port);
+    int SetupConnection();
+    int CloseConnection();
+    int GetPortNumber();
+    int WriteBlock(const char* data, unsigned count);
+    unsigned ReadBlock(char* buffer, unsigned max);
+    static unsigned CommWatchThread(void* pPort);
+
+    // Called repeatedly on the closing thread while CloseConnection waits for
+    // the receive thread, so that work the receive thread is waiting on (a
+    // console line for the UI thread) can be done meanwhile.
+    void SetCloseWaitHook(std::function<void()> hook);
+
+    // The device behind COMn: the environment variable VXB2710_COM<n>, else
+    // the lookup installed here (the "Device<n>" setting), else /dev/ttyS<n-1>.
+    static std::string DevicePath(int port);
+    static void SetDeviceLookup(std::function<std::string(int port)> lookup);
+
+protected:
+    int m_hComm = -1;
+    std::uint8_t m_nPort = 1;
+    std::uint8_t m_nByteSize = 8;
+    std::uint8_t m_nFlowCtrl = 0;
+    std::uint8_t m_nParity = 0;
+    std::uint8_t m_nStopBits = 0;
+    int m_bConnected = 0;
+    std::uint32_t m_dwBaudRate = 9600;
+    // Implementation state (receive thread, wake-up descriptor, ...) follows.
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Bitfield.h"
+#include "Register.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CCommandHost;
+
+// Bank status codes; any other value is a hardware-access result passed
+// through from the owner.
+enum
+{
+    BANK_OK = 0,
+    BANK_REGISTER_NOT_FOUND = 1,
+    BANK_BITFIELD_NOT_FOUND = 2,
+};
+
+// State and logic of the register bank; the two chip accesses are left to the
+// derived class.
+class CRegisterBankBase
+{
+public:
+    CRegisterBankBase(CCommandHost* pOwner, int context);
+    CRegisterBankBase(const CRegisterBankBase&) = delete;
+    CRegisterBankBase& operator=(const CRegisterBankBase&) = delete;
+
+    virtual int WriteHardware(int index, int word) = 0;
+    virtual int ReadHardware(int index, int& word) = 0;
+    virtual int SetRegisterByKey(const std::string& key, int word, int noWrite);
+    virtual int GetRegisterByKey(const std::string& key, int& word, int cached);
+    virtual std::string RegisterKey(int index);
+    // A result of 5 means the hook supplied the value.
+    virtual int BitfieldReadHook(const std::string& name, int& value, int cached, int reserved);
+    virtual int GetBitfield(const std::string& name, int& value, int cached, int skipHook);
+    virtual int SetBitfield(const std::string& name, int& value, int noWrite);
+    virtual ~CRegisterBankBase();
+
+    int GetRegister(int index, int& word, int cached);
+    int SetRegister(int index, int word, int noWrite);
+    int GetChangedBitfield(const std::string& name, int& value, int cached);
+    void SetAllChanged(bool changed);
+
+    void AddRegister(const std::string& key, int number, int defaultWord, const std::string& description);
+    void AddBitfield(const std::string& name, int width, int shift, int max, int min,
+                     const std::string& registerKey, const std::string& description);
+    void ResetToDefaults();
+
+    const CRegister* FindRegister(const std::string& key) const;
+    const CBitfield* FindBitfield(const std::string& name) const;
+
+protected:
+    CRegister* LookupRegister(const std::string& key);
+    CBitfield* LookupBitfield(const std::string& name);
+
+    int m_nContext;
+    CCommandHost* m_pOwner;
+    std::map<std::string, std::unique_ptr<CRegister>> m_mapRegisters;
+    std::map<std::string, std::unique_ptr<CBitfield>> m_mapBitfields;
+};

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a normal build, then AddressSanitizer with
+# UndefinedBehaviorSanitizer, then ThreadSanitizer on the threaded tests.
+#   --quick   the normal build only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+for arg in "$@"; do
+    case "$arg" in
+        --quick) quick=1 ;;
+        -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+        *) echo "unknown option: $arg" >&2; exit 2 ;;
+    esac
+done
+
+tools/install-deps.sh
+
+jobs=$(nproc)
+failed=()
+
+# suite NAME CTEST-ARGS -- CMAKE-ARGS...
+suite() {
+    local name=$1 ctest_args=$2
+    shift 3
+    echo "=== $name build"
+    if ! cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null ||
+       ! cmake --build "build/$name" -j "$jobs"; then
+        failed+=("$name (build)")
+        return
+    fi
+    echo "=== $name tests"
+    # shellcheck disable=SC2086
+    if ! (cd "build/$name" && ctest --output-on-failure -j "$jobs" $ctest_args); then
+        failed+=("$name (tests)")
+    fi
+}
+
+suite normal "" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "$quick" -eq 0 ]; then
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    suite asan "" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=address -DVXB_BENCHMARKS=OFF
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    suite tsan "-L threaded" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=thread -DVXB_BENCHMARKS=OFF -DVXB_GUI=OFF
+fi
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "FAILED: ${failed[*]}" >&2
+    exit 1
+fi
+echo "All test suites passed."
