@@ -24,6 +24,12 @@ public:
     virtual std::string OpenFileDialog() = 0;
     // End the event loop as soon as control returns to it.
     virtual void PostQuit() = 0;
+    // Standard save-file dialog that asks before replacing an existing file;
+    // an empty path after Cancel.
+    virtual std::string SaveFileDialog() = 0;
+    // Modal box with the given text and an OK button, the application's title
+    // as caption.
+    virtual void MessageBox(const std::string& text) = 0;
 
 protected:
     ~IPlatformServices() = default;

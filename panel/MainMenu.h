@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+// Menu 128 built from its table: File, Port, Regs, View and Help. Every item
+// is a QAction whose data() is its command number; triggering one emits
+// Command(id).
+class CMainMenu : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CMainMenu(QMenuBar* pMenuBar);
+
+    QAction* Action(int id) const;
+    // Check mark of a toggle item.
+    void CheckItem(int id, bool checked);
+    // Radio mark on item id of a group, none when id is not in the group.
+    void CheckRadioItem(const std::vector<int>& group, int id);
+    // The "&Regs" menu and its submenus by position path, e.g. {6, 4} for
+    // Regs > Gain/Volume > RVol; {} is the Regs menu itself.
+    QMenu* RegsMenu(const std::vector<int>& path = {}) const;
+
+signals:
+    void Command(int id);
+};
