@@ -27,7 +27,7 @@ trap 'rm -rf "$workdir"' EXIT
     echo "# $(uname -srm); $(nproc) cores; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 } > "$out"
 status=0
-for bench in $(find build/bench/tests/bench -maxdepth 1 -type f -executable -name '*Bench*' | sort); do
+for bench in $(find build/bench/tests/bench -maxdepth 1 -type f -executable | sort); do
     name=$(basename "$bench")
     echo "=== $name" | tee -a "$out"
     # Benchmarks that need a working directory (serial log, scripts) get a fresh one.
