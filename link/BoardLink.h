@@ -2,10 +2,16 @@
 
 #include "RS232.h"
 
+#include <cstddef>
 #include <string>
 
 class CCommandHost;
 class CRegisterBank;
+
+// The read-back state: process-wide, touched only by HandleBoardLine. Tests
+// reset it between cases.
+extern int g_bReadBackArmed;
+extern int g_nReadBackCount;
 
 // The line protocol to the board's microcontroller: command lines out, each
 // ended by a carriage return; received bytes assembled into lines, printed
@@ -20,6 +26,10 @@ public:
     int SendLine(std::string& line);
     void OnReceive(const char* data, int count) override;
     void HandleBoardLine(const std::string& line);
+
+    // Received text without a carriage return is held at most this long; a
+    // board that never ends its line has it handed on as a line of this size.
+    static constexpr std::size_t kMaxPartial = 64 * 1024;
 
 protected:
     std::string m_strPartial;

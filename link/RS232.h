@@ -1,7 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -46,7 +50,25 @@ protected:
     std::uint8_t m_nFlowCtrl = 0;
     std::uint8_t m_nParity = 0;
     std::uint8_t m_nStopBits = 0;
-    int m_bConnected = 0;
+    // Read by the receive thread once per pass of its loop.
+    std::atomic<int> m_bConnected{0};
+    std::unique_ptr<std::thread> m_pThread;
     std::uint32_t m_dwBaudRate = 9600;
-    // Implementation state (receive thread, wake-up descriptor, ...) follows.
+
+    // Wakes the receive thread's poll() when the port is closed (an eventfd).
+    int m_hWakeEvent = -1;
+    // Set by the receive thread when the device went away (adapter pulled,
+    // far end of a pseudo-terminal closed); writes then fail at once.
+    std::atomic<bool> m_bDeviceLost{false};
+    // Exit code of the last receive thread; valid once m_bThreadEnded is set.
+    unsigned m_nThreadExitCode = 0;
+
+private:
+    void CloseDevice();
+    void RunWatchThread();
+
+    std::mutex m_mxThread;
+    std::condition_variable m_cvThread;
+    bool m_bThreadEnded = true;
+    std::function<void()> m_fnCloseWaitHook;
 };

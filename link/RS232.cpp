@@ -1,0 +1,462 @@
+#include "RS232.h"
+
+#include "SerialLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+struct DeviceLookup
+{
+    std::mutex mutex;
+    std::function<std::string(int)> lookup;
+};
+
+DeviceLookup& TheDeviceLookup()
+{
+    static DeviceLookup instance;
+    return instance;
+}
+
+struct BaudEntry
+{
+    std::uint32_t rate;
+    speed_t speed;
+};
+
+const BaudEntry kBaudRates[] = {
+    {110, B110},     {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
+    {4800, B4800},   {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400},
+};
+
+// Modem-line changes are refused by pseudo-terminals; that is harmless.
+void ChangeModemLines(int fd, unsigned long request, int bits)
+{
+    if (fd >= 0)
+        ioctl(fd, request, &bits);
+}
+
+// The data as the log shows it: up to its first zero byte.
+std::string LogText(const char* data, unsigned count)
+{
+    if (!data)
+        return {};
+    const char* end = std::find(data, data + count, '\0');
+    return std::string(data, end);
+}
+}
+
+CRS232::CRS232()
+{
+    InitIOEvents();
+    CSerialLog::Write("CRS232::CRS232() complete.\n");
+}
+
+CRS232::~CRS232()
+{
+    if (m_bConnected)
+        CloseConnection();
+    if (m_hWakeEvent >= 0)
+        ::close(m_hWakeEvent);
+    m_hWakeEvent = -1;
+    // The log is process-wide and outlives any one port object; Stop() closes it.
+    CSerialLog::Write("CRS232::~CRS232() complete.\n");
+}
+
+void CRS232::OnReceive(const char*, int)
+{
+}
+
+int CRS232::InitIOEvents()
+{
+    if (m_hWakeEvent < 0)
+        m_hWakeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return m_hWakeEvent >= 0 ? 1 : 0;
+}
+
+int CRS232::OpenConnection(int port)
+{
+    m_nPort = 0;
+    if (m_bConnected)
+        CloseConnection();
+
+    const std::string path = DevicePath(port);
+    // O_NONBLOCK: neither the open (carrier detect) nor a write may hang;
+    // writes that cannot complete at once wait in WriteBlock with a time-out.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    // Exclusive use: flock keeps out every other opener that also locks
+    // (root ignores TIOCEXCL), TIOCEXCL keeps out plain openers.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(fd);
+        return 0;
+    }
+    ioctl(fd, TIOCEXCL);
+    m_hComm = fd;
+    m_bDeviceLost = false;
+
+    m_nPort = static_cast<std::uint8_t>(port);
+    tcflush(m_hComm, TCIOFLUSH);
+
+    if (!SetupConnection())
+    {
+        m_bConnected = 0;
+        CloseDevice();
+        return 0;
+    }
+
+    m_bConnected = 1;
+    bool started = false;
+    if (InitIOEvents())
+    {
+        std::uint64_t stale = 0;
+        while (::read(m_hWakeEvent, &stale, sizeof stale) > 0)
+        {
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mxThread);
+            m_bThreadEnded = false;
+        }
+        try
+        {
+            m_pThread = std::make_unique<std::thread>(&CRS232::RunWatchThread, this);
+            started = true;
+        }
+        catch (const std::exception&)
+        {
+            std::lock_guard<std::mutex> lock(m_mxThread);
+            m_bThreadEnded = true;
+        }
+    }
+    if (!started)
+    {
+        CSerialLog::Write("CRS232::OpenConnection() failed to create CommWatchThread.\n");
+        m_bConnected = 0;
+        CloseDevice();
+        return 0;
+    }
+
+    CSerialLog::Write("CRS232::OpenConnection() successfully created CommWatchThread.\n");
+    ChangeModemLines(m_hComm, TIOCMBIS, TIOCM_DTR | TIOCM_RTS);
+    return 1;
+}
+
+int CRS232::SetupConnection()
+{
+    if (m_hComm < 0)
+        return 0;
+    termios tio {};
+    if (tcgetattr(m_hComm, &tio) != 0)
+        return 0;
+
+    const BaudEntry* baud = std::find_if(std::begin(kBaudRates), std::end(kBaudRates),
+                                         [this](const BaudEntry& e) { return e.rate == m_dwBaudRate; });
+    if (baud == std::end(kBaudRates))
+        return 0;
+
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, baud->speed);
+    cfsetospeed(&tio, baud->speed);
+
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    switch (m_nByteSize)
+    {
+    case 5: tio.c_cflag |= CS5; break;
+    case 6: tio.c_cflag |= CS6; break;
+    case 7: tio.c_cflag |= CS7; break;
+    case 8: tio.c_cflag |= CS8; break;
+    default: return 0;
+    }
+    switch (m_nParity)
+    {
+    case 0: break;
+    case 1: tio.c_cflag |= PARENB | PARODD; break;
+    case 2: tio.c_cflag |= PARENB; break;
+    case 3: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 4: tio.c_cflag |= PARENB | CMSPAR; break;
+    default: return 0;
+    }
+    if (m_nParity != 0)
+        tio.c_iflag |= INPCK;
+    // Linux has no 1.5 stop bits; the driver sends 1.5 for 5-bit characters
+    // when two are asked for.
+    if (m_nStopBits == 1 || m_nStopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    else if (m_nStopBits != 0)
+        return 0;
+    // Bit 0 (DSR/DTR handshake) has no counterpart in termios.
+    if (m_nFlowCtrl & 2)
+        tio.c_cflag |= CRTSCTS;
+    if (m_nFlowCtrl & 4)
+        tio.c_iflag |= IXON | IXOFF;
+    tio.c_cc[VSTART] = 0x11;
+    tio.c_cc[VSTOP] = 0x13;
+
+    // CLOCAL: a missing carrier must not hang up the line.
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    return tcsetattr(m_hComm, TCSANOW, &tio) == 0 ? 1 : 0;
+}
+
+int CRS232::CloseConnection()
+{
+    if (!m_bConnected)
+        return 0;
+    m_bConnected = 0;
+    m_nPort = 0;
+
+    std::uint64_t one = 1;
+    if (::write(m_hWakeEvent, &one, sizeof one) < 0)
+    {
+        // The counter cannot overflow from one write; the thread is awake anyway.
+    }
+
+    // The receive thread may be waiting in OnReceive for this very thread (a
+    // console line); the hook delivers such work while we wait, so the wait
+    // always ends.
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mxThread);
+            if (m_cvThread.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_bThreadEnded; }))
+                break;
+        }
+        if (m_fnCloseWaitHook)
+            m_fnCloseWaitHook();
+    }
+    if (m_pThread)
+    {
+        m_pThread->join();
+        m_pThread.reset();
+    }
+
+    CloseDevice();
+    return 1;
+}
+
+void CRS232::CloseDevice()
+{
+    if (m_hComm < 0)
+        return;
+    ChangeModemLines(m_hComm, TIOCMBIC, TIOCM_DTR);
+    tcflush(m_hComm, TCIOFLUSH);
+    ioctl(m_hComm, TIOCNXCL);
+    ::close(m_hComm);
+    m_hComm = -1;
+}
+
+int CRS232::GetPortNumber()
+{
+    return m_nPort;
+}
+
+int CRS232::WriteBlock(const char* data, unsigned count)
+{
+    if (m_hComm < 0 || m_bDeviceLost || (!data && count > 0))
+    {
+        CSerialLog::Write("WCB: " + LogText(data, count));
+        CSerialLog::Write("WCB WriteFile Failed: ");
+        CSerialLog::Write("UnknownWCBError\n");
+        return 0;
+    }
+
+    ssize_t written = count > 0 ? ::write(m_hComm, data, count) : 0;
+    int error = errno;
+    CSerialLog::Write("WCB: " + LogText(data, count));
+    if (written == static_cast<ssize_t>(count))
+        return 1;
+
+    CSerialLog::Write("WCB WriteFile Failed: ");
+    if (written < 0 && error != EAGAIN && error != EINTR)
+    {
+        CSerialLog::Write("UnknownWCBError\n");
+        return 0;
+    }
+    CSerialLog::Write("I/O Pending - ");
+
+    // The output queue is full: wait for room until the write time-out.
+    const unsigned multiplier = m_dwBaudRate ? 19200u / m_dwBaudRate : 0u;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(1000 + static_cast<long long>(multiplier) * count);
+    unsigned total = written > 0 ? static_cast<unsigned>(written) : 0;
+    while (total < count)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd pfd {m_hComm, POLLOUT, 0};
+        int r = poll(&pfd, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == 0)
+            continue;
+        if (r < 0 || !(pfd.revents & POLLOUT))
+        {
+            CSerialLog::Write("WCBError\n");
+            break;
+        }
+        ssize_t n = ::write(m_hComm, data + total, count - total);
+        if (n > 0)
+            total += static_cast<unsigned>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+        {
+            CSerialLog::Write("WCBError\n");
+            break;
+        }
+    }
+
+    char text[96];
+    if (total == count)
+        std::snprintf(text, sizeof text, "%ld bytes written\n", static_cast<long>(total));
+    else
+        std::snprintf(text, sizeof text, "Probable Write Timeout: Total of %ld bytes sent\n", static_cast<long>(total));
+    CSerialLog::Write(text);
+    return 1;
+}
+
+unsigned CRS232::ReadBlock(char* buffer, unsigned max)
+{
+    if (m_hComm < 0 || !buffer || max == 0)
+        return 0;
+    int waiting = 0;
+    if (ioctl(m_hComm, FIONREAD, &waiting) != 0 || waiting <= 0)
+        return 0;
+    const unsigned n = std::min(max, static_cast<unsigned>(waiting));
+    ssize_t r = ::read(m_hComm, buffer, n);
+    if (r > 0)
+        return static_cast<unsigned>(r);
+    if (r < 0 && errno != EAGAIN && errno != EINTR)
+        CSerialLog::Write("UnknownRCBError\n");
+    return 0;
+}
+
+void CRS232::RunWatchThread()
+{
+    const unsigned code = CommWatchThread(this);
+    {
+        std::lock_guard<std::mutex> lock(m_mxThread);
+        m_nThreadExitCode = code;
+        m_bThreadEnded = true;
+    }
+    m_cvThread.notify_all();
+}
+
+// The receive loop. It wakes on any received byte rather than emulating the
+// line-feed event character: the board link assembles the same lines from
+// any split of the stream, and there is no extra buffering here.
+unsigned CRS232::CommWatchThread(void* pPort)
+{
+    CRS232* self = static_cast<CRS232*>(pPort);
+    char buffer[127] = {};
+    bool reading = true;
+
+    while (self->m_bConnected)
+    {
+        pollfd fds[2] = {{self->m_hWakeEvent, POLLIN, 0}, {self->m_hComm, POLLIN, 0}};
+        int r = poll(fds, reading ? 2 : 1, -1);
+        if (r < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            CSerialLog::Write("CommWatchError\n");
+            return 1;
+        }
+        if (fds[0].revents & POLLIN)
+        {
+            std::uint64_t count = 0;
+            while (::read(self->m_hWakeEvent, &count, sizeof count) > 0)
+            {
+            }
+            continue;
+        }
+        if (!reading)
+            continue;
+
+        bool lost = (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        if (fds[1].revents & POLLIN)
+        {
+            unsigned delivered = 0;
+            // Stops early when the port is being closed, so a board that never
+            // pauses cannot hold CloseConnection up.
+            while (self->m_bConnected)
+            {
+                unsigned n = self->ReadBlock(buffer, sizeof buffer);
+                if (n == 0)
+                    break;
+                self->OnReceive(buffer, static_cast<int>(n));
+                std::memset(buffer, 0, sizeof buffer);
+                delivered += n;
+            }
+            if (delivered == 0 && self->m_bConnected)
+            {
+                // Readable but nothing queued: a hang-up or an error shows here.
+                ssize_t n = ::read(self->m_hComm, buffer, sizeof buffer);
+                if (n > 0)
+                {
+                    self->OnReceive(buffer, static_cast<int>(n));
+                    std::memset(buffer, 0, sizeof buffer);
+                }
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    lost = true;
+            }
+        }
+        if (lost)
+        {
+            // The device went away. Stop reading (its poll would report the
+            // hang-up for ever) and wait only for CloseConnection.
+            CSerialLog::Write("CommWatchError\n");
+            self->m_bDeviceLost = true;
+            reading = false;
+        }
+    }
+    return 0;
+}
+
+void CRS232::SetCloseWaitHook(std::function<void()> hook)
+{
+    m_fnCloseWaitHook = std::move(hook);
+}
+
+std::string CRS232::DevicePath(int port)
+{
+    const std::string variable = "VXB2710_COM" + std::to_string(port);
+    if (const char* value = std::getenv(variable.c_str()); value && *value)
+        return value;
+    {
+        DeviceLookup& lookup = TheDeviceLookup();
+        std::lock_guard<std::mutex> lock(lookup.mutex);
+        if (lookup.lookup)
+        {
+            std::string path = lookup.lookup(port);
+            if (!path.empty())
+                return path;
+        }
+    }
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+void CRS232::SetDeviceLookup(std::function<std::string(int port)> lookup)
+{
+    DeviceLookup& instance = TheDeviceLookup();
+    std::lock_guard<std::mutex> guard(instance.mutex);
+    instance.lookup = std::move(lookup);
+}
