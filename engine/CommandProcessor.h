@@ -8,6 +8,7 @@
 
 class CBoardLink;
 class CRegisterBank;
+class CTokenList;
 class IPlatformServices;
 
 // The single entry point of the command language: runs built-in commands,
@@ -50,4 +51,28 @@ public:
     std::string GetCommandName(int i) const;
     std::string GetCommandDescription(int i) const;
     std::string GetCommandUsage(int i) const;
+
+private:
+    // The built-ins: each gets the line's words and the table row of its name.
+    int ListCommands(const CTokenList& words, int index, std::string& reply);
+    int Hardware(const CTokenList& words, int index, std::string& reply);
+    int Open(const CTokenList& words, int index, std::string& reply);
+    int Close(const CTokenList& words, int index, std::string& reply);
+    int Delay(const CTokenList& words, int index, std::string& reply);
+    int Pause(const CTokenList& words, int index, std::string& reply);
+    int Quit(const CTokenList& words, int index, std::string& reply);
+    int Get(const CTokenList& words, int index, std::string& reply);
+    int Set(const CTokenList& words, int index, std::string& reply);
+    int Script(const CTokenList& words, int index, std::string& reply);
+    int UsageError(int index, std::string& reply);
+    void PrintRow(int index);
+
+    IPlatformServices* m_pPlatform;
+    int m_nPort = 1;
+    std::unique_ptr<CBoardLink> m_pBoardLink;
+    std::unique_ptr<CRegisterBank> m_pBank;
+    int m_bHardwareAbsent = 0;
+    std::vector<std::string> m_astrNames;
+    std::vector<std::string> m_astrDescriptions;
+    std::vector<std::string> m_astrUsages;
 };

@@ -29,4 +29,23 @@ public:
     // Drop queued lines and release their senders; later sends are dropped.
     void Shutdown();
     bool OnOwnerThread() const;
+
+private:
+    struct SItem
+    {
+        std::string strText;
+        int nNewline = 0;
+        unsigned long long nSeq = 0;
+    };
+
+    Deliver m_fnDeliver;
+    Wake m_fnWake;
+    const std::thread::id m_idOwner;
+    std::mutex m_mutex;
+    std::condition_variable m_cvDelivered;
+    std::deque<SItem> m_queue;
+    unsigned long long m_nNextSeq = 1;
+    // Lines are delivered in order, so every line up to this one is done.
+    unsigned long long m_nDeliveredSeq = 0;
+    bool m_bShutdown = false;
 };

@@ -1,0 +1,144 @@
+#include "BatchMode.h"
+
+#include "QtPlatformServices.h"
+
+#include "engine/CommandProcessor.h"
+#include "engine/SyncPrintQueue.h"
+#include "registers/NotifyWindow.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+// The longest the board may keep talking after the script before we shut
+// down anyway.
+constexpr int kSettleLimitMs = 10000;
+
+// Stands in for the view: console lines go to standard output, refreshes
+// only clear the changed flags as there is nothing to draw. Like the view's
+// window, it exists only after the processor's construction and no longer
+// during its destruction, so start-up and shutdown print nothing.
+class CBatchConsole : public QObject, public INotifyWindow
+{
+public:
+    CBatchConsole()
+        : m_queue([this](const std::string& text, int newline) { Deliver(text, newline); },
+                  [this] { QMetaObject::invokeMethod(this, [this] { m_queue.Service(); }, Qt::QueuedConnection); })
+    {
+        m_quietTimer.setSingleShot(true);
+    }
+
+    void Attach(CCommandProcessor* pProcessor)
+    {
+        m_pProcessor = pProcessor;
+        m_bExists = true;
+    }
+
+    void Detach()
+    {
+        m_bExists = false;
+        m_pProcessor = nullptr;
+    }
+
+    void Shutdown()
+    {
+        m_queue.Shutdown();
+    }
+
+    // Run the event loop until no board line has arrived for settleMs.
+    void Settle(int settleMs)
+    {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+        QObject::connect(&m_quietTimer, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+        m_quietTimer.setInterval(settleMs);
+        m_bSettling = true;
+        m_quietTimer.start();
+        limit.start(settleMs + kSettleLimitMs);
+        QCoreApplication::exec();
+        m_bSettling = false;
+        m_quietTimer.stop();
+    }
+
+    void PostRefresh(int) override
+    {
+        if (!m_bExists || m_bRefreshPending.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_bRefreshPending = false;
+                if (m_pProcessor)
+                    m_pProcessor->ClearChanged();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void SendPrint(const std::string& text, int newline) override
+    {
+        if (m_bExists)
+            m_queue.Send(text, newline);
+    }
+
+    void ServicePendingPrints() override
+    {
+        m_queue.Service();
+    }
+
+private:
+    void Deliver(const std::string& text, int newline)
+    {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (newline)
+            std::fputc('\n', stdout);
+        std::fflush(stdout);
+        if (m_bSettling)
+            m_quietTimer.start();
+    }
+
+    CSyncPrintQueue m_queue;
+    QTimer m_quietTimer;
+    CCommandProcessor* m_pProcessor = nullptr;
+    std::atomic<bool> m_bExists{false};
+    std::atomic<bool> m_bRefreshPending{false};
+    bool m_bSettling = false;
+};
+}
+
+int RunBatch(const SBatchOptions& options, int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    CQtPlatformServices platform;
+    CBatchConsole console;
+    auto processor = std::make_unique<CCommandProcessor>(&console, &platform);
+    console.Attach(processor.get());
+
+    std::string line = "script " + options.strScript;
+    if (!options.strLog.empty())
+        line += " " + options.strLog;
+    std::string reply;
+    const int status = processor->Execute(line, reply) ? 0 : 1;
+
+    if (platform.QuitRequested())
+    {
+        // "quit" ends at once, like the desktop program's event loop: no
+        // close, the port number is not stored.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+
+    console.Settle(options.nSettleMs);
+    console.Detach();
+    processor.reset();
+    console.Shutdown();
+    return status;
+}

@@ -1,0 +1,111 @@
+#include "BatchMode.h"
+#include "Windowed.h"
+
+#include "link/SerialLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr int kMaxSettleMs = 60000;
+
+const char kHelp[] =
+    "Usage: vxb2710                              the windowed program\n"
+    "       vxb2710 [--settle MS] --batch SCRIPT [LOG]\n"
+    "       vxb2710 --help\n"
+    "\n"
+    "  --batch SCRIPT [LOG]  run the script file without a window, as the\n"
+    "                        \"script\" command would, logging to LOG (default\n"
+    "                        SCRIPT.log); console lines go to standard output\n"
+    "  --settle MS           after the script, wait until the board has been\n"
+    "                        quiet for MS milliseconds (0 to 60000, default 200)\n"
+    "  --help                show this text\n"
+    "\n"
+    "File names cannot contain white space. Exit status: 0 run completed,\n"
+    "1 script or log file could not be opened, 2 bad command line.\n"
+    "\n"
+    "Ports are named COM1 to COM4. The device behind COMn is, first match wins:\n"
+    "the environment variable VXB2710_COM<n>, the setting Device<n> in section\n"
+    "[Comm] of ~/.config/Local AppWizard-Generated Applications/VXB2710.conf,\n"
+    "else /dev/ttyS<n-1>. The last port used is kept there as Port.\n"
+    "The serial log rs232err.txt is written to the working directory.\n";
+
+int BadCommandLine(const std::string& why)
+{
+    std::fprintf(stderr, "vxb2710: %s\nTry 'vxb2710 --help'.\n", why.c_str());
+    return 2;
+}
+
+// The script line splits at spaces, so a name with white space in it would
+// turn into other names.
+bool IsFileName(const char* text)
+{
+    return *text != '\0' && std::strpbrk(text, " \t\r\n\v\f") == nullptr;
+}
+
+bool ParseMilliseconds(const char* text, int& value)
+{
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < 0 || number > kMaxSettleMs)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc <= 1)
+    {
+        CSerialLog::Start();
+        const int status = RunWindowed(argc, argv);
+        CSerialLog::Stop();
+        return status;
+    }
+
+    SBatchOptions options;
+    bool batch = false;
+    int names = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--batch")
+            batch = true;
+        else if (arg == "--settle")
+        {
+            if (i + 1 >= argc || !ParseMilliseconds(argv[i + 1], options.nSettleMs))
+                return BadCommandLine("--settle needs a number of milliseconds from 0 to 60000");
+            ++i;
+        }
+        else if (arg.size() > 1 && arg[0] == '-')
+            return BadCommandLine("unknown option " + arg);
+        else if (!batch)
+            return BadCommandLine("unexpected argument " + arg);
+        else if (!IsFileName(argv[i]))
+            return BadCommandLine("file names cannot be empty or contain white space: \"" + arg + "\"");
+        else if (names == 0)
+            options.strScript = arg, ++names;
+        else if (names == 1)
+            options.strLog = arg, ++names;
+        else
+            return BadCommandLine("too many file names");
+    }
+    if (!batch)
+        return BadCommandLine("nothing to do");
+    if (names == 0)
+        return BadCommandLine("--batch needs a script file");
+
+    CSerialLog::Start();
+    const int status = RunBatch(options, argc, argv);
+    CSerialLog::Stop();
+    return status;
+}

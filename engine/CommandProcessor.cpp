@@ -1,0 +1,248 @@
+#include "CommandProcessor.h"
+
+#include "CommandTable.h"
+#include "PlatformServices.h"
+#include "TokenList.h"
+
+#include "link/BoardLink.h"
+#include "registers/NotifyWindow.h"
+#include "registers/RegisterBank.h"
+
+#include <cstdio>
+
+namespace
+{
+const char* const kWhiteSpace = " \t\r\n\v\f";
+const char* const kSettingsSection = "Comm";
+const char* const kSettingsPort = "Port";
+}
+
+CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServices* pPlatform)
+    : CCommandHost(pNotifyWindow), m_pPlatform(pPlatform)
+{
+    m_pBank = std::make_unique<CRegisterBank>(this, 0);
+    m_pBoardLink = std::make_unique<CBoardLink>(this, m_pBank.get());
+    // Closing the port waits for the receive thread, which may itself be
+    // waiting for the UI thread to show a line: show such lines meanwhile.
+    m_pBoardLink->SetCloseWaitHook([this] {
+        if (m_pNotifyWindow)
+            m_pNotifyWindow->ServicePendingPrints();
+    });
+    m_bHardwareAbsent = 0;
+    for (std::size_t i = 0; i < g_nCommandDefs; ++i)
+        AddCommand(g_aCommandDefs[i].pszName, g_aCommandDefs[i].pszDescription, g_aCommandDefs[i].pszUsage);
+    m_nPort = m_pPlatform->GetProfileInt(kSettingsSection, kSettingsPort, 1);
+    RunCommand("open " + std::to_string(m_nPort));
+}
+
+CCommandProcessor::~CCommandProcessor()
+{
+    RunCommand("close");
+    m_pPlatform->WriteProfileInt(kSettingsSection, kSettingsPort, m_nPort);
+    m_astrNames.clear();
+    m_astrDescriptions.clear();
+    m_astrUsages.clear();
+    m_pBoardLink.reset();
+    m_pBank.reset();
+}
+
+void CCommandProcessor::Print(const std::string& text, int newline)
+{
+    if (m_pNotifyWindow)
+        m_pNotifyWindow->SendPrint(text, newline);
+}
+
+int CCommandProcessor::Execute(std::string& line, std::string& reply)
+{
+    const std::string::size_type first = line.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos)
+    {
+        line.clear();
+        reply = "Ignore";
+        return 0;
+    }
+    line.erase(line.find_last_not_of(kWhiteSpace) + 1);
+    line.erase(0, first);
+
+    const CTokenList words(line);
+    const std::string word0 = words.GetWord(0);
+    int index = FindCommand(word0);
+    if (word0 == "//")
+    {
+        reply = "Ignore";
+        return 0;
+    }
+    if (word0 == "D" || word0 == "E")
+        index = 0;
+    if (index == -1)
+    {
+        Print("Syntax error: \"" + word0 + "\" is not recognized command.", 1);
+        return 0;
+    }
+
+    using Builtin = int (CCommandProcessor::*)(const CTokenList&, int, std::string&);
+    static const struct
+    {
+        const char* pszName;
+        Builtin pfn;
+    } s_aBuiltins[] = {
+        {"?", &CCommandProcessor::ListCommands}, {"hardware", &CCommandProcessor::Hardware},
+        {"open", &CCommandProcessor::Open},      {"close", &CCommandProcessor::Close},
+        {"delay", &CCommandProcessor::Delay},    {"pause", &CCommandProcessor::Pause},
+        {"quit", &CCommandProcessor::Quit},      {"get", &CCommandProcessor::Get},
+        {"set", &CCommandProcessor::Set},        {"script", &CCommandProcessor::Script},
+    };
+    for (const auto& builtin : s_aBuiltins)
+    {
+        if (word0 == builtin.pszName)
+            return (this->*builtin.pfn)(words, index, reply);
+    }
+
+    // A board command: the link appends the carriage return to our line, so
+    // the caller's line and the message both carry it.
+    if (m_pBoardLink->SendLine(line))
+        Print("Sent command: " + line, 1);
+    else
+        Print("Error sending command: " + line, 1);
+    return 1;
+}
+
+int CCommandProcessor::ReadRegister(int, int reg, unsigned char*, int, int)
+{
+    if (m_bHardwareAbsent)
+        return 0;
+    RunCommand("rd " + std::to_string(reg & 0xFF));
+    return 0;
+}
+
+int CCommandProcessor::WriteRegister(int, int, unsigned char* bytes, int length, int)
+{
+    if (m_bHardwareAbsent || length != 2)
+        return 0;
+    char text[16];
+    std::snprintf(text, sizeof text, "wr %04x", bytes[0] * 256 + bytes[1]);
+    RunCommand(text);
+    return 0;
+}
+
+std::string CCommandProcessor::RunCommand(const std::string& line)
+{
+    std::string copy = line;
+    std::string reply;
+    Execute(copy, reply);
+    return reply;
+}
+
+void CCommandProcessor::AddCommand(const std::string& name, const std::string& description,
+                                   const std::string& usage)
+{
+    m_astrNames.push_back(name);
+    m_astrDescriptions.push_back(description);
+    m_astrUsages.push_back(usage);
+}
+
+int CCommandProcessor::FindCommand(const std::string& name) const
+{
+    for (std::size_t i = 0; i < m_astrNames.size(); ++i)
+    {
+        if (m_astrNames[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string CCommandProcessor::ErrorText(int code) const
+{
+    switch (code)
+    {
+    case 1:
+        return "Register not found";
+    case 2:
+        return "Bitfield not found";
+    case 3:
+        return "Register write failed";
+    case 4:
+        return "Register read failed";
+    default:
+        return "Unspecified error " + std::to_string(code);
+    }
+}
+
+int CCommandProcessor::SetBitfield(const std::string& name, int value, int noWrite)
+{
+    return m_pBank->SetBitfield(name, value, noWrite);
+}
+
+int CCommandProcessor::GetBitfield(const std::string& name, int cached)
+{
+    int value = 0;
+    m_pBank->GetBitfield(name, value, cached, 0);
+    return value;
+}
+
+void CCommandProcessor::ToggleBitfield(const std::string& name, int bit)
+{
+    const int value = GetBitfield(name, 1);
+    SetBitfield(name, static_cast<int>(static_cast<unsigned>(value) ^ (1u << (bit & 31))), 0);
+}
+
+int CCommandProcessor::GetChangedBitfield(const std::string& name, int& value, int cached)
+{
+    return m_pBank->GetChangedBitfield(name, value, cached);
+}
+
+void CCommandProcessor::ClearChanged()
+{
+    m_pBank->SetAllChanged(false);
+}
+
+void CCommandProcessor::RefreshAll()
+{
+    m_pBank->SetAllChanged(true);
+    NotifyRefresh(0);
+}
+
+int CCommandProcessor::GetRegister(int index, int& value, int cached)
+{
+    return m_pBank->GetRegister(index, value, cached);
+}
+
+CBoardLink* CCommandProcessor::GetBoardLink() const
+{
+    return m_pBoardLink.get();
+}
+
+CRegisterBank* CCommandProcessor::GetBank() const
+{
+    return m_pBank.get();
+}
+
+int CCommandProcessor::GetRememberedPort() const
+{
+    return m_nPort;
+}
+
+int CCommandProcessor::IsHardwareAbsent() const
+{
+    return m_bHardwareAbsent;
+}
+
+int CCommandProcessor::GetCommandCount() const
+{
+    return static_cast<int>(m_astrNames.size());
+}
+
+std::string CCommandProcessor::GetCommandName(int i) const
+{
+    return i >= 0 && i < GetCommandCount() ? m_astrNames[static_cast<std::size_t>(i)] : std::string();
+}
+
+std::string CCommandProcessor::GetCommandDescription(int i) const
+{
+    return i >= 0 && i < GetCommandCount() ? m_astrDescriptions[static_cast<std::size_t>(i)] : std::string();
+}
+
+std::string CCommandProcessor::GetCommandUsage(int i) const
+{
+    return i >= 0 && i < GetCommandCount() ? m_astrUsages[static_cast<std::size_t>(i)] : std::string();
+}

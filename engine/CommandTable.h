@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+// One row of the command table: the name typed as the first word, the
+// description and the usage shown by "?" and by usage errors.
+struct SCommandDef
+{
+    const char* pszName;
+    const char* pszDescription;
+    const char* pszUsage;
+};
+
+// The 42 rows in table order. Rows 0 to 9 are built-in commands; every other
+// row is a board command, sent to the board unchanged.
+extern const SCommandDef g_aCommandDefs[];
+extern const std::size_t g_nCommandDefs;
