@@ -68,11 +68,12 @@ void CBoardLink::OnReceive(const char* data, int count)
     }
     m_strPartial.erase(0, begin);
 
-    if (m_strPartial.size() >= kMaxPartial)
+    // A board that never ends its line must not grow this without limit:
+    // full-size pieces are handed on as lines, nothing is dropped.
+    while (m_strPartial.size() >= kMaxPartial)
     {
-        std::string line;
-        line.swap(m_strPartial);
-        HandleBoardLine(line);
+        HandleBoardLine(m_strPartial.substr(0, kMaxPartial));
+        m_strPartial.erase(0, kMaxPartial);
     }
 }
 

@@ -27,8 +27,8 @@ public:
     void OnReceive(const char* data, int count) override;
     void HandleBoardLine(const std::string& line);
 
-    // Received text without a carriage return is held at most this long; a
-    // board that never ends its line has it handed on as a line of this size.
+    // Received text without a carriage return is held up to this length; a
+    // board that never ends its line has it handed on in lines of this size.
     static constexpr std::size_t kMaxPartial = 64 * 1024;
 
 protected:

@@ -268,6 +268,12 @@ int CRS232::GetPortNumber()
     return m_nPort;
 }
 
+long long CRS232::WriteTimeout(unsigned count) const
+{
+    const unsigned multiplier = m_dwBaudRate ? 19200u / m_dwBaudRate : 0u;
+    return 1000 + static_cast<long long>(multiplier) * count;
+}
+
 int CRS232::WriteBlock(const char* data, unsigned count)
 {
     if (m_hComm < 0 || m_bDeviceLost || (!data && count > 0))
@@ -293,9 +299,7 @@ int CRS232::WriteBlock(const char* data, unsigned count)
     CSerialLog::Write("I/O Pending - ");
 
     // The output queue is full: wait for room until the write time-out.
-    const unsigned multiplier = m_dwBaudRate ? 19200u / m_dwBaudRate : 0u;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(1000 + static_cast<long long>(multiplier) * count);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteTimeout(count));
     unsigned total = written > 0 ? static_cast<unsigned>(written) : 0;
     while (total < count)
     {

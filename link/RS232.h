@@ -43,6 +43,10 @@ public:
     static std::string DevicePath(int port);
     static void SetDeviceLookup(std::function<std::string(int port)> lookup);
 
+    // How long a write of `count` bytes may take before it is given up, in
+    // milliseconds: 1000 plus (19200 / baud rate) per byte.
+    long long WriteTimeout(unsigned count) const;
+
 protected:
     int m_hComm = -1;
     std::uint8_t m_nPort = 1;
