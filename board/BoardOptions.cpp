@@ -1,0 +1,178 @@
+#include "board/BoardOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+bool ParseUnsigned(const std::string& str, std::uint64_t nMax, std::uint64_t& nValue)
+{
+    std::uint64_t n = 0;
+    const char* pEnd = str.data() + str.size();
+    const auto result = std::from_chars(str.data(), pEnd, n);
+    if (str.empty() || result.ec != std::errc() || result.ptr != pEnd || n > nMax)
+        return false;
+    nValue = n;
+    return true;
+}
+
+bool ParseFraction(const std::string& str, double& dValue)
+{
+    double d = 0;
+    const char* pEnd = str.data() + str.size();
+    const auto result = std::from_chars(str.data(), pEnd, d);
+    if (str.empty() || result.ec != std::errc() || result.ptr != pEnd || !(d >= 0.0 && d <= 1.0))
+        return false;
+    dValue = d;
+    return true;
+}
+} // namespace
+
+EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptions& options, std::string& strError)
+{
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        std::string strName = args[i];
+        std::string strValue;
+        bool bHasValue = false;
+        const std::size_t nEquals = strName.find('=');
+        if (strName.rfind("--", 0) == 0 && nEquals != std::string::npos)
+        {
+            strValue = strName.substr(nEquals + 1);
+            strName.resize(nEquals);
+            bHasValue = true;
+        }
+        const auto takeValue = [&]() {
+            if (bHasValue)
+                return true;
+            if (i + 1 >= args.size())
+            {
+                strError = "option " + strName + " needs a value";
+                return false;
+            }
+            strValue = args[++i];
+            bHasValue = true;
+            return true;
+        };
+        const auto flag = [&](bool& bFlag, bool bValue) {
+            if (bHasValue)
+            {
+                strError = "option " + strName + " takes no value";
+                return false;
+            }
+            bFlag = bValue;
+            return true;
+        };
+        const auto badValue = [&](const char* pszWhat) {
+            strError = "option " + strName + ": '" + strValue + "' is not " + pszWhat;
+            return EParseResult::Error;
+        };
+
+        std::uint64_t n = 0;
+        if (strName == "--help" || strName == "-h")
+        {
+            return EParseResult::Help;
+        }
+        else if (strName == "--link")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (strValue.empty())
+                return badValue("a path");
+            options.strLink = strValue;
+        }
+        else if (strName == "--baud")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (!ParseUnsigned(strValue, 100000000, n) || n < 10)
+                return badValue("a line speed of 10 to 100000000 bits per second");
+            options.nBaud = static_cast<std::uint32_t>(n);
+        }
+        else if (strName == "--flood")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (!ParseUnsigned(strValue, UINT64_MAX, options.nFloodBytes))
+                return badValue("a number of bytes");
+        }
+        else if (strName == "--noise")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (!ParseFraction(strValue, options.dNoise))
+                return badValue("a fraction from 0 to 1");
+        }
+        else if (strName == "--hangup-after")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (!ParseUnsigned(strValue, UINT64_MAX, n) || n == 0)
+                return badValue("a number of lines of at least 1");
+            options.nHangupAfter = n;
+        }
+        else if (strName == "--seed")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (!ParseUnsigned(strValue, UINT64_MAX, options.nSeed))
+                return badValue("a number");
+        }
+        else if (strName == "--flood-random")
+        {
+            if (!flag(options.bFloodRandom, true))
+                return EParseResult::Error;
+        }
+        else if (strName == "--drop-cr")
+        {
+            if (!flag(options.bDropCr, true))
+                return EParseResult::Error;
+        }
+        else if (strName == "--no-echo")
+        {
+            if (!flag(options.bEcho, false))
+                return EParseResult::Error;
+        }
+        else
+        {
+            strError = "unknown option '" + args[i] + "'";
+            return EParseResult::Error;
+        }
+    }
+    if (options.bFloodRandom && options.nFloodBytes == 0)
+    {
+        strError = "option --flood-random needs --flood N";
+        return EParseResult::Error;
+    }
+    return EParseResult::Run;
+}
+
+std::string BoardHelpText(const std::string& strProgram)
+{
+    return "Usage: " + strProgram + " [options]\n"
+           "Plays the VXB2710 board's firmware on a pseudo-terminal. The first line on\n"
+           "standard output is the device path of the terminal's slave side; open it\n"
+           "as the board's serial port (any line settings).\n"
+           "\n"
+           "  --link PATH        also make PATH a symbolic link to that device (an old\n"
+           "                     link there is replaced); removed again at exit\n"
+           "  --no-echo          start with echo off (as after \"echo_off\")\n"
+           "  --baud N           send at the pace of an N bit/s line (N/10 bytes per\n"
+           "                     second); default: as fast as the reader takes it\n"
+           "  --flood N          once a program has opened the port, send N bytes of\n"
+           "                     board chatter: text lines with stray prompts, empty\n"
+           "                     lines and runs of line ends, but no register reports\n"
+           "  --flood-random     make the flood random bytes instead (any value,\n"
+           "                     zero bytes, CRs, LFs and '>' included)\n"
+           "  --noise P          corrupt a fraction P (0 to 1) of the bytes sent\n"
+           "  --drop-cr          send no carriage returns (lines end in a line feed)\n"
+           "  --hangup-after N   after answering N command lines, wait until the\n"
+           "                     answers are read (at most 3 s), then close the port\n"
+           "                     like a pulled cable and exit with status 0\n"
+           "  --seed N           seed of the noise and random flood (default 1)\n"
+           "  --help             show this text\n"
+           "\n"
+           "Stops on SIGTERM, SIGINT or SIGHUP, when its parent process ends, and at end\n"
+           "of standard input when that is a pipe, socket or terminal (standard input\n"
+           "from /dev/null or a file is ignored). Bad options: exit status 2.\n";
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Command-line options of the virtual board.
+struct SBoardOptions
+{
+    std::string strLink;
+    // Line speed in bits per second; 0 sends as fast as the reader takes it.
+    std::uint32_t nBaud = 0;
+    std::uint64_t nFloodBytes = 0;
+    bool bFloodRandom = false;
+    // Fraction of the sent bytes that arrive corrupted.
+    double dNoise = 0.0;
+    bool bDropCr = false;
+    // Answered lines after which the cable is pulled; 0 never.
+    std::uint64_t nHangupAfter = 0;
+    bool bEcho = true;
+    std::uint64_t nSeed = 1;
+};
+
+enum class EParseResult
+{
+    Run,
+    Help,
+    Error,
+};
+
+// Reads the arguments after the program name; on Error, strError says why.
+EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptions& options, std::string& strError);
+
+std::string BoardHelpText(const std::string& strProgram);

@@ -1,0 +1,68 @@
+#include "board/FloodSource.h"
+
+#include <cstdio>
+
+// The chatter never contains "rd" or "wr ", so a text flood cannot change the
+// PC's picture of the registers; the stray prompts, empty lines and odd line
+// ends are what the PC's line assembly has to cope with.
+namespace
+{
+const char* const s_apszChatter[] = {
+    "Keypad scan: no key down",
+    "Line monitor: on hook, no ring",
+    "Tone receiver idle",
+    "Switches 1 to 8: up up up up up up up up",
+    "Pushbuttons: none down",
+    "Heartbeat %llu",
+    ">",
+    "",
+    "Noise floor estimate -62 dBm",
+    "VXB2710 firmware version 1.0 (virtual)",
+    "Status: ok>",
+    "Trace %llu: "
+    "queue 0 of 64, timer 1 ms, loop current 0 mA, tone none, keypad idle, pushbuttons idle, "
+    "switch poll every 50 ms, line monitor idle, uptime counter running, nothing to report",
+};
+const char* const s_apszLineEnds[] = {"\r\n", "\r\n>", "\r", "\r\r\n", "\n\r", "\r\n\n"};
+constexpr std::size_t s_nChatter = sizeof s_apszChatter / sizeof s_apszChatter[0];
+constexpr std::size_t s_nLineEnds = sizeof s_apszLineEnds / sizeof s_apszLineEnds[0];
+} // namespace
+
+CFloodSource::CFloodSource(bool bRandom, std::uint64_t nSeed)
+    : m_bRandom(bRandom)
+    , m_nState(nSeed * 0x9e3779b97f4a7c15ull + 1)
+{
+}
+
+// xorshift64*: plenty for test noise and fast enough for a 50 MB flood.
+std::uint64_t CFloodSource::Next()
+{
+    m_nState ^= m_nState >> 12;
+    m_nState ^= m_nState << 25;
+    m_nState ^= m_nState >> 27;
+    return m_nState * 0x2545f4914f6cdd1dull;
+}
+
+void CFloodSource::Generate(std::size_t nBytes, std::string& out)
+{
+    if (m_bRandom)
+    {
+        const std::size_t nEnd = out.size() + nBytes;
+        while (out.size() < nEnd)
+        {
+            std::uint64_t n = Next();
+            for (int i = 0; i < 8 && out.size() < nEnd; ++i, n >>= 8)
+                out += static_cast<char>(n & 0xff);
+        }
+        return;
+    }
+    const std::size_t nEnd = out.size() + nBytes;
+    do
+    {
+        char sz[256];
+        std::snprintf(sz, sizeof sz, s_apszChatter[m_nLine % s_nChatter], static_cast<unsigned long long>(m_nLine));
+        out += sz;
+        out += s_apszLineEnds[Next() % s_nLineEnds];
+        ++m_nLine;
+    } while (out.size() < nEnd);
+}

@@ -1,0 +1,392 @@
+#include "board/PtyServer.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+// Reads from the master at most this much at a time; the firmware's answers
+// to one read stay small.
+constexpr std::size_t s_nReadChunk = 4096;
+constexpr std::size_t s_nWriteChunk = 16384;
+// No more input is taken while this much output waits: a PC that does not
+// read stalls the board, as a full UART buffer would.
+constexpr std::size_t s_nOutputCap = 256 * 1024;
+// The flood is made in slices and only while the queue is low, so that
+// answers are not stuck behind megabytes of chatter.
+constexpr std::size_t s_nFloodSlice = 16384;
+constexpr auto s_hangupGrace = std::chrono::seconds(3);
+// Output is taken as delivered once the slave's input queue is empty this
+// long after the last write (the kernel moves written bytes on lazily).
+constexpr auto s_settleTime = std::chrono::milliseconds(50);
+
+std::string ErrnoText(const char* pszWhat)
+{
+    return std::string(pszWhat) + ": " + std::strerror(errno);
+}
+
+void SetRaw(int nFd)
+{
+    termios tio{};
+    if (tcgetattr(nFd, &tio) != 0)
+        return;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tcsetattr(nFd, TCSANOW, &tio);
+}
+
+std::string ReadLink(const std::string& strPath)
+{
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t n = readlink(strPath.c_str(), buffer.data(), buffer.size() - 1);
+    return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
+}
+} // namespace
+
+CPtyServer::CPtyServer(const SBoardOptions& options)
+    : m_options(options)
+    , m_board(options.bEcho)
+    , m_faults(options.bDropCr, options.dNoise, options.nSeed)
+    , m_flood(options.bFloodRandom, options.nSeed)
+    , m_nFloodLeft(options.nFloodBytes)
+{
+}
+
+CPtyServer::~CPtyServer()
+{
+    CloseLine();
+    if (m_nNotify >= 0)
+        close(m_nNotify);
+    RemoveLink();
+}
+
+bool CPtyServer::Open(std::string& strError)
+{
+    m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_nMaster < 0)
+    {
+        strError = ErrnoText("posix_openpt");
+        return false;
+    }
+    std::array<char, 128> name{};
+    if (grantpt(m_nMaster) != 0 || unlockpt(m_nMaster) != 0 || ptsname_r(m_nMaster, name.data(), name.size()) != 0)
+    {
+        strError = ErrnoText("pseudo-terminal set-up");
+        return false;
+    }
+    m_strSlavePath = name.data();
+    fcntl(m_nMaster, F_SETFL, fcntl(m_nMaster, F_GETFL) | O_NONBLOCK);
+
+    m_nSlave = open(m_strSlavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_nSlave < 0)
+    {
+        strError = ErrnoText(m_strSlavePath.c_str());
+        return false;
+    }
+    // Raw on the slave: the line discipline must neither echo the board's
+    // output back to it nor translate line ends.
+    SetRaw(m_nSlave);
+
+    // Watch before anyone can learn the path, so no open is missed.
+    m_nNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_nNotify >= 0)
+        m_nWatch = inotify_add_watch(m_nNotify, m_strSlavePath.c_str(), IN_OPEN | IN_CLOSE);
+    if (m_nWatch < 0)
+        std::fprintf(stderr, "vxb2710-board: cannot watch %s (%s); taking the port as always open\n",
+                     m_strSlavePath.c_str(), std::strerror(errno));
+
+    if (!m_options.strLink.empty())
+    {
+        const std::string& strLink = m_options.strLink;
+        struct stat st{};
+        if (lstat(strLink.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        {
+            strError = strLink + " exists and is not a symbolic link";
+            return false;
+        }
+        // Made under a temporary name and renamed, so the link never points
+        // nowhere for a program that waits for it.
+        const std::string strTemp = strLink + ".tmp" + std::to_string(getpid());
+        unlink(strTemp.c_str());
+        if (symlink(m_strSlavePath.c_str(), strTemp.c_str()) != 0)
+        {
+            strError = ErrnoText(strTemp.c_str());
+            return false;
+        }
+        if (rename(strTemp.c_str(), strLink.c_str()) != 0)
+        {
+            strError = ErrnoText(strLink.c_str());
+            unlink(strTemp.c_str());
+            return false;
+        }
+        m_bLinkMade = true;
+    }
+    return true;
+}
+
+void CPtyServer::RemoveLink()
+{
+    // Only our own link: a newer board may have taken the name over.
+    if (m_bLinkMade && ReadLink(m_options.strLink) == m_strSlavePath)
+        unlink(m_options.strLink.c_str());
+    m_bLinkMade = false;
+}
+
+void CPtyServer::CloseLine()
+{
+    if (m_nSlave >= 0)
+        close(m_nSlave);
+    if (m_nMaster >= 0)
+        close(m_nMaster);
+    m_nSlave = -1;
+    m_nMaster = -1;
+}
+
+int CPtyServer::Run(int nStopFd, int nStdinFd)
+{
+    for (;;)
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_bHangingUp && HangupDone(now))
+        {
+            // A pulled cable: the PC sees hang-up; the device goes away.
+            CloseLine();
+            RemoveLink();
+            return 0;
+        }
+
+        std::array<pollfd, 4> fds{};
+        nfds_t nFds = 0;
+        fds[nFds++] = {nStopFd, POLLIN, 0};
+        const nfds_t nMasterIndex = nFds;
+        short nMasterEvents = 0;
+        if (!m_bHangingUp && Pending() < s_nOutputCap)
+            nMasterEvents |= POLLIN;
+        if (IsConnected() && Pending() > 0 && Allowance(now) > 0)
+            nMasterEvents |= POLLOUT;
+        fds[nFds++] = {m_nMaster, nMasterEvents, 0};
+        nfds_t nNotifyIndex = 0;
+        if (m_nWatch >= 0)
+        {
+            nNotifyIndex = nFds;
+            fds[nFds++] = {m_nNotify, POLLIN, 0};
+        }
+        nfds_t nStdinIndex = 0;
+        if (nStdinFd >= 0)
+        {
+            nStdinIndex = nFds;
+            fds[nFds++] = {nStdinFd, POLLIN, 0};
+        }
+
+        if (poll(fds.data(), nFds, PollTimeout(now)) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            std::perror("vxb2710-board: poll");
+            return 1;
+        }
+        if (fds[0].revents != 0)
+            return 0;
+        if (nStdinFd >= 0 && fds[nStdinIndex].revents != 0)
+        {
+            // What arrives on standard input is not for the board; its end is
+            // the stop signal of a parent that holds the pipe.
+            std::array<char, 256> buffer{};
+            const ssize_t n = read(nStdinFd, buffer.data(), buffer.size());
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                return 0;
+        }
+        // Opens and closes first: the open of a PC that writes at once is then
+        // known before its bytes are handled.
+        if (m_nWatch >= 0 && fds[nNotifyIndex].revents != 0)
+            HandleWatchEvents();
+        if ((fds[nMasterIndex].revents & POLLIN) != 0 && !ReadMaster())
+            return 1;
+        if ((fds[nMasterIndex].revents & (POLLERR | POLLNVAL)) != 0)
+        {
+            std::fputs("vxb2710-board: pseudo-terminal failed\n", stderr);
+            return 1;
+        }
+        TopUpFlood();
+        if (!WriteMaster())
+            return 1;
+        if (!m_bHangingUp && m_options.nHangupAfter > 0 && m_board.GetAnsweredLines() >= m_options.nHangupAfter)
+        {
+            m_bHangingUp = true;
+            m_hangupDeadline = Clock::now() + s_hangupGrace;
+        }
+    }
+}
+
+void CPtyServer::HandleWatchEvents()
+{
+    alignas(inotify_event) std::array<char, 4096> buffer;
+    for (;;)
+    {
+        const ssize_t n = read(m_nNotify, buffer.data(), buffer.size());
+        if (n <= 0)
+            return;
+        for (ssize_t nPos = 0; nPos < n;)
+        {
+            inotify_event event;
+            std::memcpy(&event, buffer.data() + nPos, sizeof event);
+            nPos += static_cast<ssize_t>(sizeof event + event.len);
+            if ((event.mask & IN_OPEN) != 0)
+                ++m_nOpeners;
+            if ((event.mask & IN_CLOSE) != 0 && m_nOpeners > 0 && --m_nOpeners == 0)
+                OnLastClose();
+        }
+    }
+}
+
+// The PC has let go of the port. What it did not read is gone, as on a real
+// line, and the terminal is set back for the next program: raw again, and
+// not exclusive (a real serial device forgets TIOCEXCL at its last close,
+// a pseudo-terminal whose master stays open does not).
+void CPtyServer::OnLastClose()
+{
+    m_strOut.clear();
+    m_nOutPos = 0;
+    tcflush(m_nSlave, TCIFLUSH);
+    ioctl(m_nSlave, TIOCNXCL);
+    SetRaw(m_nSlave);
+}
+
+bool CPtyServer::ReadMaster()
+{
+    std::array<char, s_nReadChunk> buffer{};
+    const ssize_t n = read(m_nMaster, buffer.data(), buffer.size());
+    if (n < 0)
+    {
+        if (errno == EAGAIN || errno == EINTR)
+            return true;
+        std::perror("vxb2710-board: read");
+        return false;
+    }
+    const std::uint64_t nLimit = m_options.nHangupAfter > 0 ? m_options.nHangupAfter : CVirtualBoard::s_nNoLimit;
+    std::string strAnswer;
+    // Bytes after the last line before a hang-up are lost with the cable.
+    m_board.Receive(std::string_view(buffer.data(), static_cast<std::size_t>(n)), strAnswer, nLimit);
+    Enqueue(strAnswer);
+    return true;
+}
+
+void CPtyServer::TopUpFlood()
+{
+    // Chatter goes in between whole lines only, never into the echo of a
+    // half-received command.
+    if (m_nFloodLeft == 0 || !IsConnected() || m_bHangingUp || Pending() >= s_nFloodSlice || m_board.HasPartialLine())
+        return;
+    std::string strSlice;
+    m_flood.Generate(static_cast<std::size_t>(std::min<std::uint64_t>(m_nFloodLeft, s_nFloodSlice)), strSlice);
+    if (strSlice.size() > m_nFloodLeft)
+        strSlice.resize(static_cast<std::size_t>(m_nFloodLeft));
+    m_nFloodLeft -= strSlice.size();
+    Enqueue(strSlice);
+}
+
+void CPtyServer::Enqueue(const std::string& str)
+{
+    if (str.empty())
+        return;
+    if (Pending() == 0)
+    {
+        m_strOut.clear();
+        m_nOutPos = 0;
+        m_epoch = Clock::now();
+        m_nSentSinceEpoch = 0;
+    }
+    else if (m_nOutPos >= s_nWriteChunk * 4)
+    {
+        m_strOut.erase(0, m_nOutPos);
+        m_nOutPos = 0;
+    }
+    const std::size_t nFrom = m_strOut.size();
+    m_strOut += str;
+    m_faults.Apply(m_strOut, nFrom);
+}
+
+// Bytes the line may carry now: all of them unpaced, else what the line
+// speed allows since the epoch, with at most 10 ms of catching up after the
+// reader stalled (a UART cannot send faster than its speed).
+std::size_t CPtyServer::Allowance(Clock::time_point now)
+{
+    if (m_options.nBaud == 0)
+        return s_nWriteChunk;
+    const double dRate = m_options.nBaud / 10.0;
+    const std::uint64_t nBurst = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(dRate / 100));
+    const double dSeconds = std::chrono::duration<double>(now - m_epoch).count();
+    const std::uint64_t nDue = static_cast<std::uint64_t>(dSeconds * dRate) + 1;
+    if (nDue > m_nSentSinceEpoch + nBurst)
+        m_nSentSinceEpoch = nDue - nBurst;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(nDue - m_nSentSinceEpoch, s_nWriteChunk));
+}
+
+int CPtyServer::PollTimeout(Clock::time_point now)
+{
+    if (m_bHangingUp)
+        return 10;
+    if (!IsConnected() || Pending() == 0 || Allowance(now) > 0)
+        return -1;
+    // Until the next byte is due.
+    const double dRate = m_options.nBaud / 10.0;
+    const double dDue = static_cast<double>(m_nSentSinceEpoch) / dRate;
+    const double dNow = std::chrono::duration<double>(now - m_epoch).count();
+    return std::max(1, static_cast<int>(std::ceil((dDue - dNow) * 1000.0)));
+}
+
+bool CPtyServer::WriteMaster()
+{
+    if (!IsConnected())
+    {
+        // Nobody listens: answers to a PC that has gone are not kept for the
+        // next one.
+        m_strOut.clear();
+        m_nOutPos = 0;
+        return true;
+    }
+    while (Pending() > 0)
+    {
+        const Clock::time_point now = Clock::now();
+        const std::size_t nAllowed = std::min(Allowance(now), Pending());
+        if (nAllowed == 0)
+            return true;
+        const ssize_t n = write(m_nMaster, m_strOut.data() + m_nOutPos, nAllowed);
+        if (n < 0)
+        {
+            if (errno == EAGAIN || errno == EINTR)
+                return true;
+            std::perror("vxb2710-board: write");
+            return false;
+        }
+        m_nOutPos += static_cast<std::size_t>(n);
+        m_nSentSinceEpoch += static_cast<std::uint64_t>(n);
+        m_lastWrite = now;
+        if (static_cast<std::size_t>(n) < nAllowed)
+            return true;
+    }
+    return true;
+}
+
+bool CPtyServer::HangupDone(Clock::time_point now)
+{
+    if (now >= m_hangupDeadline || !IsConnected())
+        return true;
+    if (Pending() > 0 || now - m_lastWrite < s_settleTime)
+        return false;
+    int nUnread = 0;
+    return ioctl(m_nSlave, FIONREAD, &nUnread) != 0 || nUnread == 0;
+}
