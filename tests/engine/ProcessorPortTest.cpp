@@ -1,0 +1,125 @@
+// The processor against a real pseudo-terminal behind COM1: what reaches the
+// wire, opening and closing, and a close while the receive thread waits for
+// the UI thread to show a line.
+
+#include "EngineFakes.h"
+
+#include "engine/CommandProcessor.h"
+#include "engine/SyncPrintQueue.h"
+#include "link/BoardLink.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+class ProcessorPortTest : public ::testing::Test
+{
+protected:
+    ProcessorPortTest()
+        : m_com1("VXB2710_COM1", m_pty.SlavePath()),
+          m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string()),
+          m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string())
+    {
+    }
+
+    CTempDir m_dir;
+    CPseudoTerminal m_pty;
+    CScopedEnv m_com1, m_com2, m_com3;
+    CFakePlatform m_platform;
+    CFakeNotifyWindow m_window;
+};
+
+TEST_F(ProcessorPortTest, BankWritesAndBoardCommandsReachTheWire)
+{
+    CCommandProcessor processor(&m_window, &m_platform);
+    EXPECT_EQ(processor.GetBoardLink()->GetPortNumber(), 1);
+    EXPECT_EQ(m_window.Lines(), (Lines{"Opened COM1"}));
+    m_window.Clear();
+    EXPECT_EQ(processor.RunCommand("set RVol 5"), "5");
+    EXPECT_EQ(m_pty.ReadUntil("wr a500\r"), "wr a500\r");
+    EXPECT_EQ(m_window.Lines(), (Lines{"Sent command: wr a500\r", "Set( RVol: 5 ) succeeded."}));
+
+    m_pty.ClearReceived();
+    processor.RunCommand("hardware 0");
+    processor.RunCommand("set RVol 7");
+    processor.RunCommand("ver 1 2");
+    EXPECT_EQ(m_pty.ReadUntil("ver 1 2\r"), "ver 1 2\r");
+}
+
+TEST_F(ProcessorPortTest, OpenAndCloseChangeThePort)
+{
+    CCommandProcessor processor(&m_window, &m_platform);
+    m_window.Clear();
+    EXPECT_EQ(processor.RunCommand("open"), "1");
+    EXPECT_EQ(processor.RunCommand("close"), "");
+    processor.RunCommand("ver");
+    EXPECT_EQ(processor.RunCommand("open 1"), "1");
+    processor.RunCommand("r");
+    EXPECT_EQ(m_pty.ReadUntil("r\r"), "r\r");
+    EXPECT_EQ(m_window.Lines(), (Lines{"COM1 now closed.", "Error sending command: ver\r", "Opened COM1",
+                                       "Sent command: r\r"}));
+    EXPECT_GT(m_window.Refreshes(), 0);
+
+    // A failing open closes the port that was open and keeps the remembered one.
+    m_window.Clear();
+    EXPECT_EQ(processor.RunCommand("open 3"), "");
+    EXPECT_EQ(processor.GetRememberedPort(), 1);
+    processor.RunCommand("ver");
+    EXPECT_EQ(m_window.Lines(), (Lines{"Unable to open COM3", "Error sending command: ver\r"}));
+}
+
+TEST_F(ProcessorPortTest, RememberedPortSurvivesCloseAndIsStored)
+{
+    m_platform.m_mapSettings["Comm/Port"] = 1;
+    {
+        CCommandProcessor processor(&m_window, &m_platform);
+        processor.RunCommand("close");
+        EXPECT_EQ(processor.GetRememberedPort(), 1);
+    }
+    EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], 1);
+}
+
+TEST_F(ProcessorPortTest, BoardLinesArePrinted)
+{
+    CCommandProcessor processor(&m_window, &m_platform);
+    m_pty.Write("VXB2710 v1.0\r\n");
+    EXPECT_TRUE(m_window.WaitForLine("-> VXB2710 v1.0"));
+}
+
+// A window that delivers lines from other threads only when the UI thread
+// services them, as the real view does.
+class CQueuedWindow : public INotifyWindow
+{
+public:
+    CQueuedWindow()
+        : m_queue([this](const std::string& text, int) { m_astrLines.push_back(text); }, [this] { ++m_nWakes; })
+    {
+    }
+    void PostRefresh(int) override {}
+    void SendPrint(const std::string& text, int newline) override { m_queue.Send(text, newline); }
+    void ServicePendingPrints() override { m_queue.Service(); }
+
+    CSyncPrintQueue m_queue;
+    std::vector<std::string> m_astrLines; // UI thread only
+    std::atomic<int> m_nWakes{0};
+};
+
+TEST_F(ProcessorPortTest, CloseWhileReceiveThreadWaitsForTheUiThread)
+{
+    CQueuedWindow window;
+    CCommandProcessor processor(&window, &m_platform);
+    m_pty.Write("first\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window.m_nWakes == 0 && std::chrono::steady_clock::now() < deadline)
+        ::usleep(1000);
+    ASSERT_GT(window.m_nWakes, 0);
+    // The receive thread now waits in Print; closing must not hang.
+    processor.RunCommand("close");
+    EXPECT_EQ(window.m_astrLines, (Lines{"Opened COM1", "-> first", "COM1 now closed."}));
+}
+}
