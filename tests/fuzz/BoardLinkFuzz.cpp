@@ -1,0 +1,123 @@
+// Feeds arbitrary bytes from the board through the line assembly and the
+// line handling into a real register bank, and checks that every printed
+// line is a clean, non-empty board line, and that a stream without zero
+// bytes gives the same lines and register words however it is cut into
+// chunks.
+
+#include "link/BoardLink.h"
+#include "registers/CommandHost.h"
+#include "registers/RegisterBank.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "board link invariant broken: %s\n", what);
+    std::abort();
+}
+
+class CRecordingHost : public CCommandHost
+{
+public:
+    CRecordingHost() : CCommandHost(nullptr) {}
+
+    void NotifyRefresh(int) override { ++m_nRefreshes; }
+    void Print(const std::string& text, int newline) override
+    {
+        if (newline != 1)
+            Fail("print without line end");
+        m_astrLines.push_back(text);
+    }
+    int Execute(std::string&, std::string&) override { Fail("the link ran a command"); return 0; }
+    int ReadRegister(int, int, unsigned char*, int, int) override { Fail("the link read the chip"); return 0; }
+    int WriteRegister(int, int, unsigned char*, int, int) override { Fail("the link wrote the chip"); return 0; }
+
+    std::vector<std::string> m_astrLines;
+    std::size_t m_nRefreshes = 0;
+};
+
+struct SOutcome
+{
+    std::vector<std::string> astrLines;
+    std::array<int, 6> anWords {};
+    int bArmed = 0;
+    int nCount = 0;
+};
+
+// Chunks of 1 to 127 bytes, as the receive thread delivers them: all of 127
+// for seed 0, else sizes drawn from a small generator, so each input is cut
+// the same way every time.
+SOutcome Feed(const std::string& stream, std::uint32_t seed)
+{
+    g_bReadBackArmed = 0;
+    g_nReadBackCount = 0;
+    CRecordingHost host;
+    SOutcome outcome;
+    {
+        CRegisterBank bank(&host, 0);
+        CBoardLink link(&host, &bank);
+        std::size_t pos = 0;
+        while (pos < stream.size())
+        {
+            std::size_t size = 127;
+            if (seed != 0)
+            {
+                seed = seed * 1103515245u + 12345u;
+                size = 1 + (seed >> 16) % 127;
+            }
+            const std::size_t count = std::min(size, stream.size() - pos);
+            // The receive thread's buffer: exactly the bytes, no terminator.
+            std::vector<char> chunk(stream.begin() + static_cast<std::ptrdiff_t>(pos),
+                                    stream.begin() + static_cast<std::ptrdiff_t>(pos + count));
+            link.OnReceive(chunk.data(), static_cast<int>(chunk.size()));
+            pos += count;
+        }
+        for (int index = 0; index < 6; ++index)
+            bank.GetRegister(index, outcome.anWords[static_cast<std::size_t>(index)], 1);
+    }
+    outcome.astrLines = std::move(host.m_astrLines);
+    outcome.bArmed = g_bReadBackArmed;
+    outcome.nCount = g_nReadBackCount;
+    return outcome;
+}
+
+void CheckLines(const SOutcome& outcome)
+{
+    for (const std::string& line : outcome.astrLines)
+    {
+        if (line.size() < 4 || line.compare(0, 3, "-> ") != 0)
+            Fail("printed line is not \"-> \" and a board line");
+        if (line.find_first_of(std::string("\r\n>\0", 4), 3) != std::string::npos)
+            Fail("printed line holds a line end, a prompt or a zero byte");
+    }
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string stream(reinterpret_cast<const char*>(data), size);
+    const SOutcome whole = Feed(stream, 0);
+    CheckLines(whole);
+    const SOutcome cut = Feed(stream, static_cast<std::uint32_t>(size) * 2654435761u + 1);
+    CheckLines(cut);
+
+    // A zero byte ends the text of its chunk, so only streams without one
+    // must come out the same whatever the cut.
+    if (stream.find('\0') == std::string::npos)
+    {
+        if (whole.astrLines != cut.astrLines)
+            Fail("lines depend on how the stream was cut");
+        if (whole.anWords != cut.anWords || whole.bArmed != cut.bArmed || whole.nCount != cut.nCount)
+            Fail("register words depend on how the stream was cut");
+    }
+    return 0;
+}
