@@ -1,0 +1,226 @@
+// The program's batch mode run as a process, with its settings in a private
+// folder and COM1 on a pseudo-terminal.
+
+#include "EngineFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+void WriteFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct SRun
+{
+    int nStatus = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+class BatchModeTest : public ::testing::Test
+{
+protected:
+    BatchModeTest()
+        : m_config("XDG_CONFIG_HOME", (m_dir.Path() / "config").string()),
+          m_com1("VXB2710_COM1", m_pty.SlavePath()),
+          m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string()),
+          m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string()),
+          m_com4("VXB2710_COM4", (m_dir.Path() / "absent4").string())
+    {
+    }
+
+    std::filesystem::path SettingsFile() const
+    {
+        return m_dir.Path() / "config" / "Local AppWizard-Generated Applications" / "VXB2710.conf";
+    }
+
+    void StorePort(int port)
+    {
+        std::filesystem::create_directories(SettingsFile().parent_path());
+        WriteFile(SettingsFile(), "[Comm]\nPort=" + std::to_string(port) + "\n");
+    }
+
+    // Runs the program in the test folder; onBoard sees everything the program
+    // has written to COM1 so far and may answer on it.
+    SRun Run(const Lines& args, std::function<void(CPseudoTerminal&, const std::string&)> onBoard = nullptr)
+    {
+        int out[2];
+        int err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0)
+            throw std::runtime_error("pipe failed");
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, STDIN_FILENO);
+            std::vector<char*> argv{const_cast<char*>(VXB_PROGRAM)};
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(VXB_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        SRun run;
+        std::string seen;
+        bool outOpen = true;
+        bool errOpen = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd pfd[3] = {{outOpen ? out[0] : -1, POLLIN, 0},
+                             {errOpen ? err[0] : -1, POLLIN, 0},
+                             {m_pty.MasterFd(), POLLIN, 0}};
+            if (::poll(pfd, 3, 100) <= 0)
+                continue;
+            char buffer[4096];
+            for (int i = 0; i < 2; ++i)
+            {
+                if (!pfd[i].revents)
+                    continue;
+                const ssize_t n = ::read(pfd[i].fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    (i == 0 ? outOpen : errOpen) = false;
+                else
+                    (i == 0 ? run.strOut : run.strErr).append(buffer, static_cast<std::size_t>(n));
+            }
+            if (pfd[2].revents & POLLIN)
+            {
+                const std::string before = m_pty.ReadFor(0);
+                if (before != seen && onBoard)
+                    onBoard(m_pty, before);
+                seen = before;
+            }
+        }
+        if (outOpen || errOpen)
+            ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out[0]);
+        ::close(err[0]);
+        run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    CTempDir m_dir;
+    CPseudoTerminal m_pty;
+    CScopedEnv m_config, m_com1, m_com2, m_com3, m_com4;
+};
+
+TEST_F(BatchModeTest, BadCommandLinesExitWithTwo)
+{
+    const Lines bad[] = {{"--bogus"}, {"--batch"}, {"script.txt"}, {"--batch", "a", "b", "c"},
+                         {"--batch", "a b.txt"}, {"--batch", ""}, {"--settle", "x", "--batch", "a"},
+                         {"--settle", "70000", "--batch", "a"}, {"--batch", "a", "--settle"}};
+    for (const Lines& args : bad)
+    {
+        SCOPED_TRACE(args.front());
+        const SRun run = Run(args);
+        EXPECT_EQ(run.nStatus, 2);
+        EXPECT_NE(run.strErr.find("vxb2710: "), std::string::npos);
+        EXPECT_EQ(run.strOut, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists("a.log"));
+    EXPECT_FALSE(std::filesystem::exists("rs232err.txt"));
+}
+
+TEST_F(BatchModeTest, HelpExplainsOptionsAndPorts)
+{
+    const SRun run = Run({"--help"});
+    EXPECT_EQ(run.nStatus, 0);
+    EXPECT_NE(run.strOut.find("--batch SCRIPT [LOG]"), std::string::npos);
+    EXPECT_NE(run.strOut.find("VXB2710_COM<n>"), std::string::npos);
+}
+
+TEST_F(BatchModeTest, MissingScriptExitsWithOne)
+{
+    const SRun run = Run({"--batch", "missing.txt"});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_EQ(run.strOut, "Error - Unable to open \"missing.txt\" as script file.  Aborting script.\n");
+    EXPECT_FALSE(std::filesystem::exists("missing.txt.log"));
+}
+
+TEST_F(BatchModeTest, RunsScriptShowsBoardAnswersAndShutsDown)
+{
+    StorePort(1);
+    WriteFile("s.txt", "// talk to the board\nver\nset RVol 5\nget RVol\nopen 7\n");
+    bool answered = false;
+    const SRun run = Run({"--settle", "1500", "--batch", "s.txt", "out.log"},
+                         [&](CPseudoTerminal& pty, const std::string& wire) {
+                             if (!answered && wire.find("ver\r") != std::string::npos)
+                             {
+                                 answered = true;
+                                 pty.Write("VXB2710 v1.0\r\n");
+                             }
+                         });
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(m_pty.ReadFor(0), "ver\rwr a500\r");
+    // Start-up ("Opened COM1") and shutdown ("COM1 now closed.") print nothing.
+    const std::string head = "s.txt> // talk to the board\n"
+                             "s.txt> ver\n"
+                             "Sent command: ver\r\n"
+                             "s.txt> set RVol 5\n"
+                             "Sent command: wr a500\r\n"
+                             "Set( RVol: 5 ) succeeded.\n"
+                             "s.txt> get RVol\n"
+                             "Get( RVol: 5 ) succeeded.\n"
+                             "s.txt> open 7\n"
+                             "COM7 is not a valid port.\n"
+                             "Script \"s.txt\" complete.  Logged to \"out.log\".\n";
+    EXPECT_EQ(run.strOut.substr(0, head.size()), head);
+    EXPECT_EQ(run.strOut.substr(head.size()), "-> VXB2710 v1.0\n");
+    EXPECT_EQ(ReadFile("out.log"), "> // talk to the board\n> ver\n\n> set RVol 5\n5\n> get RVol\n5\n> open 7\n\n");
+    EXPECT_TRUE(std::filesystem::exists("rs232err.txt"));
+    EXPECT_NE(ReadFile(SettingsFile()).find("Port=1"), std::string::npos);
+}
+
+TEST_F(BatchModeTest, NormalEndStoresThePortQuitDoesNot)
+{
+    StorePort(3);
+    WriteFile("open.txt", "open 1\n");
+    SRun run = Run({"--settle", "0", "--batch", "open.txt"});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("Opened COM1\n"), std::string::npos);
+    EXPECT_NE(ReadFile(SettingsFile()).find("Port=1"), std::string::npos);
+
+    StorePort(3);
+    WriteFile("quit.txt", "open 1\nquit\nget RVol\n");
+    run = Run({"--batch", "quit.txt"});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("Script \"quit.txt\" complete."), std::string::npos);
+    EXPECT_EQ(ReadFile("quit.txt.log"), "> open 1\n1\n> quit\n\n> get RVol\n4\n");
+    EXPECT_NE(ReadFile(SettingsFile()).find("Port=3"), std::string::npos);
+}
+
+TEST_F(BatchModeTest, GarbageStoredPortReadsAsOne)
+{
+    std::filesystem::create_directories(SettingsFile().parent_path());
+    WriteFile(SettingsFile(), "[Comm]\nPort=banana\n");
+    WriteFile("q.txt", "open\n");
+    const SRun run = Run({"--settle", "0", "--batch", "q.txt"});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    // COM1 was opened at start-up from the default.
+    EXPECT_EQ(ReadFile("q.txt.log"), "> open\n1\n");
+}
+}
