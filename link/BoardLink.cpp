@@ -4,6 +4,7 @@
 #include "registers/CommandHost.h"
 #include "registers/RegisterBank.h"
 
+#include <cstring>
 #include <string_view>
 
 int g_bReadBackArmed = 0;
@@ -42,31 +43,51 @@ void CBoardLink::OnReceive(const char* data, int count)
     if (!data || count <= 0)
         return;
 
-    const std::size_t start = m_strPartial.size();
-    for (int i = 0; i < count; ++i)
+    // The filtered copy of the chunk; the receive thread's chunks fit the
+    // local buffer, larger callers get a heap one.
+    char local[256];
+    std::string large;
+    char* copy = local;
+    if (static_cast<std::size_t>(count) > sizeof local)
+    {
+        large.resize(static_cast<std::size_t>(count));
+        copy = large.data();
+    }
+    // A zero byte ends the chunk's text.
+    const char* zero = static_cast<const char*>(std::memchr(data, '\0', static_cast<std::size_t>(count)));
+    const std::size_t limit = zero ? static_cast<std::size_t>(zero - data) : static_cast<std::size_t>(count);
+    // Line feeds and prompts are dropped; a carriage return right after
+    // another in the unfiltered chunk adds nothing, so a run of them ends one
+    // line. Written without branches: this loop sees every received byte.
+    std::size_t length = 0;
+    char previous = '\0';
+    for (std::size_t i = 0; i < limit; ++i)
     {
         const char c = data[i];
-        // A zero byte ends the chunk's text.
-        if (c == '\0')
-            break;
-        if (c == '\n' || c == '>')
-            continue;
-        // A carriage return right after another in the unfiltered chunk adds
-        // nothing: a run of them ends one line.
-        if (c == '\r' && i > 0 && data[i - 1] == '\r')
-            continue;
-        m_strPartial += c;
+        copy[length] = c;
+        length += static_cast<std::size_t>((c != '\n') & (c != '>') & !((c == '\r') & (previous == '\r')));
+        previous = c;
     }
 
-    std::size_t begin = 0;
-    for (std::size_t end = m_strPartial.find('\r', start); end != std::string::npos;
-         end = m_strPartial.find('\r', begin))
+    const char* begin = copy;
+    const char* const end = copy + length;
+    while (const char* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))))
     {
-        if (end > begin)
-            HandleBoardLine(m_strPartial.substr(begin, end - begin));
-        begin = end + 1;
+        if (m_strPartial.empty())
+        {
+            if (cr > begin)
+                HandleBoardLine(std::string(begin, cr));
+        }
+        else
+        {
+            m_strPartial.append(begin, cr);
+            std::string line;
+            line.swap(m_strPartial);
+            HandleBoardLine(line);
+        }
+        begin = cr + 1;
     }
-    m_strPartial.erase(0, begin);
+    m_strPartial.append(begin, end);
 
     // A board that never ends its line must not grow this without limit:
     // full-size pieces are handed on as lines, nothing is dropped.
