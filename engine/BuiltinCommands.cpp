@@ -62,7 +62,7 @@ int CCommandProcessor::Hardware(const CTokenList& words, int index, std::string&
         else
             quiet = true;
     }
-    reply = m_bHardwareAbsent ? "0" : "1";
+    reply = std::to_string(m_bHardwareAbsent ? 0 : 1);
     if (!quiet)
         Print(m_bHardwareAbsent ? "Assuming hardware absent." : "Assuming hardware present.", 1);
     return 1;
