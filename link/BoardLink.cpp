@@ -69,32 +69,47 @@ void CBoardLink::OnReceive(const char* data, int count)
         previous = c;
     }
 
-    const char* begin = copy;
-    const char* const end = copy + length;
-    while (const char* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))))
-    {
-        if (m_strPartial.empty())
+    // A board that never ends its line must not grow m_strPartial without
+    // limit: text is handed on in lines of kMaxPartial, cut at the same
+    // places however the stream was split into chunks.
+    auto hold = [this](const char* text, std::size_t size) {
+        while (m_strPartial.size() + size >= kMaxPartial)
         {
-            if (cr > begin)
-                HandleBoardLine(std::string(begin, cr));
-        }
-        else
-        {
-            m_strPartial.append(begin, cr);
+            const std::size_t take = kMaxPartial - m_strPartial.size();
+            m_strPartial.append(text, take);
             std::string line;
             line.swap(m_strPartial);
             HandleBoardLine(line);
+            text += take;
+            size -= take;
         }
-        begin = cr + 1;
-    }
-    m_strPartial.append(begin, end);
+        m_strPartial.append(text, size);
+    };
 
-    // A board that never ends its line must not grow this without limit:
-    // full-size pieces are handed on as lines, nothing is dropped.
-    while (m_strPartial.size() >= kMaxPartial)
+    const char* begin = copy;
+    const char* const end = copy + length;
+    for (;;)
     {
-        HandleBoardLine(m_strPartial.substr(0, kMaxPartial));
-        m_strPartial.erase(0, kMaxPartial);
+        const char* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+        const std::size_t size = static_cast<std::size_t>((cr ? cr : end) - begin);
+        if (cr && m_strPartial.empty() && size < kMaxPartial)
+        {
+            if (size > 0)
+                HandleBoardLine(std::string(begin, size));
+        }
+        else
+        {
+            hold(begin, size);
+            if (cr && !m_strPartial.empty())
+            {
+                std::string line;
+                line.swap(m_strPartial);
+                HandleBoardLine(line);
+            }
+        }
+        if (!cr)
+            break;
+        begin = cr + 1;
     }
 }
 

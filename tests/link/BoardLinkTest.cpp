@@ -123,24 +123,25 @@ TEST_F(CBoardLinkTest, ReadBackStateOutlivesTheLink)
     EXPECT_EQ(g_bReadBackArmed, 1);
 }
 
-// A board that never sends a carriage return: the held text stays bounded
-// and every byte still reaches the console.
+// A board that never sends a carriage return: the held text stays bounded,
+// every byte still reaches the console, and the cuts do not depend on how
+// the stream was split into chunks.
 TEST_F(CBoardLinkTest, PartialLineIsBounded)
 {
-    CRecordingHost host;
-    CRegisterBank bank(&host, 0);
-    CBoardLink link(&host, &bank);
-    host.Clear();
-    const std::string chunk(127, 'x');
-    const int chunks = 600;
-    for (int i = 0; i < chunks; ++i)
-        link.OnReceive(chunk.data(), static_cast<int>(chunk.size()));
-    link.OnReceive("\r", 1);
-
-    const std::vector<std::string> events = host.Events();
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0], "-> " + std::string(CBoardLink::kMaxPartial, 'x'));
-    EXPECT_EQ(events[1], "-> " + std::string(chunks * chunk.size() - CBoardLink::kMaxPartial, 'x'));
+    const std::size_t total = 600 * 127;
+    const std::string text = std::string(total, 'x') + "\r";
+    const std::vector<std::string> expected = {"-> " + std::string(CBoardLink::kMaxPartial, 'x'),
+                                               "-> " + std::string(total - CBoardLink::kMaxPartial, 'x')};
+    for (std::size_t chunk : {std::size_t(127), std::size_t(100), text.size()})
+    {
+        CRecordingHost host;
+        CRegisterBank bank(&host, 0);
+        CBoardLink link(&host, &bank);
+        host.Clear();
+        for (std::size_t at = 0; at < text.size(); at += chunk)
+            link.OnReceive(text.data() + at, static_cast<int>(std::min(chunk, text.size() - at)));
+        EXPECT_EQ(host.Events(), expected) << "chunks of " << chunk;
+    }
 }
 
 TEST(HexScan, ReadsLikeTheCHexConversion)
