@@ -1,14 +1,22 @@
 #pragma once
 
 #include "engine/CommandProcessor.h"
+#include "engine/SyncPrintQueue.h"
 #include "registers/NotifyWindow.h"
 
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
+#include <string>
+
 class CDebuggerDlg;
 class CMainMenu;
+class CPanelForm;
 class CRegisterDlg;
+struct SDisplayRow;
 class IPlatformServices;
+class QPainter;
 class QSlider;
 
 // The signal-flow view: the panel form with a control for every bitfield,
@@ -43,4 +51,56 @@ public:
     void PostRefresh(int wparam) override;
     void SendPrint(const std::string& text, int newline) override;
     void ServicePendingPrints() override;
+
+    // The form size in pixels, fixed by OnInitialUpdate.
+    QSize sizeHint() const override;
+
+protected:
+    void customEvent(QEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+
+private:
+    void DoDataExchange();
+    void ConnectControls();
+
+    // WM_USER_REFRESH and WM_USER_PRINT.
+    void OnRefresh();
+    void RefreshPanel();
+    void ApplyDisplayRow(const SDisplayRow& row, int value);
+    void OnPrintLine(int newline, const std::string& text);
+
+    // Control actions.
+    void OnHScroll(QSlider* pSlider, const char* field, bool endOfScroll);
+    void OnLButtonUp(Qt::KeyboardModifiers modifiers, const QPoint& point);
+    void OnSynchronize();
+    void OnReset();
+
+    // Block diagram behind the controls.
+    void OnDraw(QPainter& painter);
+    // Popup of the Regs menu at a right-click, in global coordinates.
+    void OnContextMenu(const QPoint& globalPos);
+    // Port menu (port 1 to 4), Regs menu (32775 to 32927), File setup.
+    void OnPortCom(int port);
+    void OnRegsCommand(int id);
+    void OnSaveSetup();
+    void OnLoadSetup();
+
+    QSlider* m_sliderRVol = nullptr;
+    QSlider* m_sliderTVol = nullptr;
+    // Declared before the processor: its destructor closes the port, which
+    // may still service pending prints.
+    CSyncPrintQueue m_printQueue;
+    CCommandProcessor m_processor;
+    CDebuggerDlg* m_pDebuggerDlg = nullptr;
+    CRegisterDlg* m_pRegisterDlg = nullptr;
+
+    std::unique_ptr<CPanelForm> m_pForm;
+    CMainMenu* m_pMenu = nullptr;
+    // The notifications reach the view only from the end of its constructor
+    // to the start of its destructor.
+    std::atomic<bool> m_bWindowExists{false};
+    bool m_bInitialUpdateDone = false;
 };

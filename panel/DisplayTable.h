@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+// A text control driven by a bitfield: a label, or the caption of a group box.
+struct SDisplayLabel
+{
+    int nId = 0;
+    const char* pszPrefix = "";
+    std::vector<const char*> apszTexts = {}; // by value, v = 0 first
+};
+
+// How one bitfield is shown on the panel and in the Regs menu. Zero ids and
+// empty lists mean "not driven".
+struct SDisplayRow
+{
+    const char* pszField = nullptr;
+    std::vector<SDisplayLabel> labels = {};
+    int nEnableBox = 0;                           // checked when v = 0
+    int nFlagBox = 0;                             // checked when v = 1
+    std::vector<int> radios = {};                 // button of value v checked
+    std::vector<int> lists = {};                  // item v selected
+    int nSlider = 0;                              // position 15 - v
+    std::vector<int> enables = {};                // enabled when v = 0
+    int nMenuToggle = 0;                          // checked when v = 1
+    std::vector<std::vector<int>> menuRadios = {}; // each group's items by value
+};
+
+// One row per bitfield, in the order of the register table.
+const std::vector<SDisplayRow>& DisplayTable();
+
+// The sixteen volume texts of RVol and TVol, v = 0 ("+30 dB") to 15 ("mute").
+const std::vector<const char*>& VolumeTexts();
+
+// Register-word labels, register 0 to 5; each reads "Reg n: %04x".
+inline constexpr std::array<int, 6> kRegisterWordLabels = {1122, 1125, 1127, 1123, 1126, 1128};
+// Port menu items COM1 to COM4.
+inline constexpr std::array<int, 4> kPortMenuItems = {32771, 32772, 32773, 32774};
+// The bitfields whose change redraws the block diagram, in query order.
+inline constexpr std::array<const char*, 4> kDiagramFields = {"AECD", "NECD", "ASdt", "NSdt"};

@@ -1,0 +1,313 @@
+#include "PanelForm.h"
+
+#include "DisplayTable.h"
+#include "PanelSlider.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+
+namespace
+{
+const std::array<const char*, 4> kGainItems = {"0 dB", "6 dB", "9.5 dB", "12 dB"};
+const std::array<const char*, 4> kSidetoneItems = {"none", "-24 dB", "-18 dB", "-12 dB"};
+
+// One helper per kind, so the table below reads like the form's resource.
+SPanelControlDef List(int id, std::span<const char* const> items, int x, int y, int w, int h, const char* field)
+{
+    return {id, EPanelKind::List, nullptr, items, x, y, w, h, field, 0, false};
+}
+SPanelControlDef HiddenList(int id, int x, int y, int w, int h, const char* field)
+{
+    return {id, EPanelKind::HiddenList, nullptr, VolumeTexts(), x, y, w, h, field, 0, false};
+}
+SPanelControlDef Slider(int id, int x, int y, int w, int h, const char* field)
+{
+    return {id, EPanelKind::Slider, nullptr, {}, x, y, w, h, field, 0, false};
+}
+SPanelControlDef EnableBox(int id, const char* text, int x, int y, int w, int h, const char* field)
+{
+    return {id, EPanelKind::EnableBox, text, {}, x, y, w, h, field, 0, false};
+}
+SPanelControlDef FlagBox(int id, const char* text, int x, int y, int w, int h, const char* field)
+{
+    return {id, EPanelKind::FlagBox, text, {}, x, y, w, h, field, 0, false};
+}
+SPanelControlDef FirstRadio(int id, const char* text, int x, int y, int w, int h, const char* field, int value)
+{
+    return {id, EPanelKind::PushRadio, text, {}, x, y, w, h, field, value, true};
+}
+SPanelControlDef Radio(int id, const char* text, int x, int y, int w, int h, const char* field, int value)
+{
+    return {id, EPanelKind::PushRadio, text, {}, x, y, w, h, field, value, false};
+}
+SPanelControlDef Button(int id, const char* text, int x, int y, int w, int h)
+{
+    return {id, EPanelKind::Button, text, {}, x, y, w, h, nullptr, 0, false};
+}
+SPanelControlDef GroupBox(int id, const char* text, int x, int y, int w, int h)
+{
+    return {id, EPanelKind::GroupBox, text, {}, x, y, w, h, nullptr, 0, false};
+}
+SPanelControlDef Label(int id, const char* text, int x, int y, int w, int h)
+{
+    return {id, EPanelKind::Label, text, {}, x, y, w, h, nullptr, 0, false};
+}
+SPanelControlDef Terminal(const char* text, int x, int y, int w, int h)
+{
+    return {-1, EPanelKind::Terminal, text, {}, x, y, w, h, nullptr, 0, false};
+}
+SPanelControlDef Frame(int id, int x, int y, int w, int h)
+{
+    return {id, EPanelKind::Frame, nullptr, {}, x, y, w, h, nullptr, 0, false};
+}
+
+// Ids of the four terminals are not unique, so they stay out of the id map.
+constexpr int kNoId = -1;
+
+// The static kinds take no mouse input: a click on them is a click on the
+// view, and the operable controls under them keep theirs.
+bool IsStatic(EPanelKind kind)
+{
+    return kind == EPanelKind::GroupBox || kind == EPanelKind::Label || kind == EPanelKind::Terminal
+        || kind == EPanelKind::Frame;
+}
+
+// Rounded like the dialog manager's MulDiv.
+int Scale(int value, int base, int divisor)
+{
+    return (value * base + divisor / 2) / divisor;
+}
+}
+
+std::span<const SPanelControlDef> PanelControlDefs()
+{
+    static const SPanelControlDef controls[] = {
+        List(105, kGainItems, 13, 26, 42, 40, "RGain"),
+        HiddenList(103, 107, 26, 45, 40, "RVol"),
+        Slider(1138, 176, 25, 68, 15, "RVol"),
+        EnableBox(1086, "Enable (RSD)", 260, 15, 59, 10, "RSD"),
+        EnableBox(1084, "Enable (HDD)", 177, 58, 59, 10, "HDD"),
+        List(107, kSidetoneItems, 13, 106, 40, 50, "NSdt"),
+        EnableBox(1005, "Enable (NECD)", 70, 84, 63, 10, "NECD"),
+        FirstRadio(1006, "Normal", 70, 95, 30, 10, "NCC", 0),
+        Radio(1007, "Clear", 100, 95, 30, 10, "NCC", 1),
+        Radio(1008, "Freeze", 130, 95, 30, 10, "NCC", 2),
+        EnableBox(1001, "Enable (AECD)", 260, 81, 63, 10, "AECD"),
+        FirstRadio(1002, "Normal", 260, 92, 30, 10, "ACC", 0),
+        Radio(1003, "Clear", 290, 92, 30, 10, "ACC", 1),
+        Radio(1004, "Freeze", 320, 92, 30, 10, "ACC", 2),
+        List(108, kSidetoneItems, 367, 106, 40, 50, "ASdt"),
+        FlagBox(1078, "HwlD", 177, 128, 33, 10, "HwlD"),
+        FlagBox(1082, "NPFD", 177, 137, 33, 10, "NPFD"),
+        FlagBox(1083, "NPCD", 177, 146, 34, 10, "NPCD"),
+        FlagBox(1079, "TD", 212, 128, 25, 10, "TD"),
+        FlagBox(1080, "APFD", 212, 137, 34, 10, "APFD"),
+        FlagBox(1081, "APCD", 212, 146, 35, 10, "APCD"),
+        EnableBox(1077, "Enable (TSD)", 102, 153, 58, 10, "TSD"),
+        Slider(1137, 176, 175, 68, 15, "TVol"),
+        HiddenList(104, 266, 173, 45, 40, "TVol"),
+        List(106, kGainItems, 365, 169, 42, 40, "TGain"),
+        Button(1130, "&Synchronize", 363, 6, 50, 10),
+        GroupBox(1121, "Acoustic Echo Canceller", 254, 73, 101, 75),
+        Label(1106, "AErle:  30 dB", 260, 105, 80, 8),
+        Label(1107, "AFNse:  -54 dB", 260, 113, 80, 8),
+        Label(1108, "Taps (AEC):  55.5 ms", 260, 121, 80, 8),
+        Label(1109, "GB:  0.00 dB/ms", 260, 129, 80, 8),
+        Label(1110, "PCSen:  high", 260, 137, 80, 8),
+        GroupBox(1114, "RX Suppression", 254, 6, 69, 45),
+        Label(1087, "RSThd: 12 dB", 260, 25, 54, 8),
+        Label(1088, "RDbtS: 9 dB", 260, 33, 54, 8),
+        Label(1089, "RDSRmp: normal", 260, 41, 59, 8),
+        GroupBox(1115, "TX Suppression", 96, 144, 69, 71),
+        Label(1094, "TSThd: 12 dB", 102, 162, 54, 8),
+        Label(1095, "TDbtS: 9 dB", 102, 170, 54, 8),
+        Label(1096, "TDSRmp: normal", 102, 178, 59, 8),
+        Label(1097, "TSAtt:  24 dB", 102, 186, 54, 8),
+        Label(1098, "TSBias:  21 dB", 102, 194, 54, 8),
+        Label(1099, "TSMde:  squelch", 102, 202, 54, 8),
+        GroupBox(1133, "VX2710 Control", 171, 112, 77, 47),
+        Label(1105, "NseRmp:  12 dB/s", 177, 120, 64, 8),
+        GroupBox(1132, "Half-Duplex", 171, 49, 77, 62),
+        Label(1100, "HDly:  200 ms", 177, 68, 64, 8),
+        Label(1101, "HHold:  disabled", 177, 76, 64, 8),
+        Label(1104, "THDet:  12 dB", 177, 100, 64, 8),
+        Label(1102, "IdlTx:  disabled", 177, 84, 64, 8),
+        Label(1103, "RHDet:  12 dB", 177, 92, 64, 8),
+        GroupBox(1120, "Network Echo Canceller", 64, 76, 101, 67),
+        Label(1090, "NErle:  30 dB", 70, 108, 80, 8),
+        Label(1091, "NFNse:  -54 dB", 70, 116, 80, 8),
+        Label(1092, "Taps (NEC):  32 ms", 70, 124, 80, 8),
+        Label(1093, "AuNECD:  disabled", 70, 132, 80, 8),
+        GroupBox(1113, "RVol", 171, 16, 77, 27),
+        GroupBox(1112, "TVol", 171, 165, 77, 27),
+        GroupBox(1116, "RGain", 7, 16, 54, 27),
+        GroupBox(1117, "TGain", 359, 159, 54, 37),
+        Label(1111, "Mic: disabled", 365, 184, 44, 8),
+        GroupBox(1118, "NSdt", 7, 96, 52, 27),
+        GroupBox(1119, "ASdt", 361, 96, 52, 27),
+        Terminal("NI", 7, 46, 14, 12),
+        Terminal("NO", 7, 203, 14, 12),
+        Terminal("AO", 399, 46, 14, 12),
+        Terminal("API/APO", 373, 203, 40, 12),
+        Label(1122, "Reg 0: AAAA", 176, 198, 45, 8),
+        Label(1123, "Reg 3: AAAA", 228, 206, 45, 8),
+        Label(1125, "Reg 1: AAAA", 176, 206, 45, 8),
+        Label(1126, "Reg 4: AAAA", 280, 198, 45, 8),
+        Label(1127, "Reg 2: AAAA", 228, 198, 45, 8),
+        Label(1128, "Reg 5: AAAA", 280, 206, 45, 8),
+        Frame(1131, 171, 197, 156, 18),
+        Button(1134, "&Reset", 363, 18, 50, 10),
+    };
+    return controls;
+}
+
+QFont CPanelForm::FormFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    return font;
+}
+
+CPanelForm::CPanelForm(QWidget* pView)
+{
+    pView->setFont(FormFont());
+    // Base units as the dialog manager takes them: the average width of the
+    // 52 letters, rounded, and the font's full height.
+    const QFontMetrics metrics(pView->font());
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_nBaseX = qMax(1, (letters / 26 + 1) / 2);
+    m_nBaseY = qMax(1, metrics.height());
+
+    QButtonGroup* pGroup = nullptr;
+    for (const SPanelControlDef& def : PanelControlDefs())
+    {
+        QWidget* pWidget = CreateControl(pView, def, pGroup);
+        if (IsStatic(def.eKind))
+            pWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_apWidgets.push_back(pWidget);
+        if (def.nId != kNoId)
+            m_mapControls[def.nId] = pWidget;
+    }
+    // The static kinds lie under the operable controls they surround.
+    for (std::size_t i = 0; i < m_apWidgets.size(); ++i)
+    {
+        if (IsStatic(PanelControlDefs()[i].eKind))
+            m_apWidgets[i]->lower();
+    }
+}
+
+QWidget* CPanelForm::CreateControl(QWidget* pView, const SPanelControlDef& def, QButtonGroup*& pGroup)
+{
+    const QString text = QString::fromLatin1(def.pszText ? def.pszText : "");
+    QRect rect = MapDialogRect(def.x, def.y, def.w, def.h);
+    QWidget* pWidget = nullptr;
+    switch (def.eKind)
+    {
+    case EPanelKind::List:
+    case EPanelKind::HiddenList:
+    {
+        auto* pList = new QComboBox(pView);
+        for (const char* item : def.items)
+            pList->addItem(QString::fromLatin1(item));
+        // The table's height is the drop-down extent; closed, a list is one
+        // line high. The diagram takes the receive and transmit paths from
+        // the hidden lists' centres, so they keep this geometry too.
+        rect = MapDialogRect(def.x, def.y, def.w, kListHeightDlu);
+        pWidget = pList;
+        break;
+    }
+    case EPanelKind::Slider:
+    {
+        auto* pSlider = new CPanelSlider(pView);
+        pSlider->setTickPosition(QSlider::TicksBelow);
+        pSlider->setTickInterval(1);
+        pWidget = pSlider;
+        break;
+    }
+    case EPanelKind::EnableBox:
+    case EPanelKind::FlagBox:
+        pWidget = new QCheckBox(text, pView);
+        break;
+    case EPanelKind::PushRadio:
+    {
+        auto* pButton = new QPushButton(text, pView);
+        pButton->setCheckable(true);
+        if (def.bGroupStart || !pGroup)
+            pGroup = new QButtonGroup(pView);
+        pGroup->addButton(pButton, def.nValue);
+        m_mapRadioGroups[def.nId] = pGroup;
+        pWidget = pButton;
+        break;
+    }
+    case EPanelKind::Button:
+        pWidget = new QPushButton(text, pView);
+        break;
+    case EPanelKind::GroupBox:
+        pWidget = new QGroupBox(text, pView);
+        break;
+    case EPanelKind::Label:
+    {
+        auto* pLabel = new QLabel(text, pView);
+        pLabel->setTextFormat(Qt::PlainText);
+        pWidget = pLabel;
+        break;
+    }
+    case EPanelKind::Terminal:
+    {
+        auto* pLabel = new QLabel(text, pView);
+        pLabel->setTextFormat(Qt::PlainText);
+        pLabel->setAlignment(Qt::AlignCenter);
+        pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pWidget = pLabel;
+        break;
+    }
+    case EPanelKind::Frame:
+    {
+        auto* pFrame = new QFrame(pView);
+        pFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        pWidget = pFrame;
+        break;
+    }
+    }
+    if (def.nId != kNoId)
+        pWidget->setObjectName(QStringLiteral("control%1").arg(def.nId));
+    pWidget->setGeometry(rect);
+    if (def.eKind == EPanelKind::HiddenList)
+        pWidget->hide();
+    return pWidget;
+}
+
+QWidget* CPanelForm::Control(int id) const
+{
+    const auto it = m_mapControls.find(id);
+    return it == m_mapControls.end() ? nullptr : it->second;
+}
+
+QButtonGroup* CPanelForm::RadioGroup(int id) const
+{
+    const auto it = m_mapRadioGroups.find(id);
+    return it == m_mapRadioGroups.end() ? nullptr : it->second;
+}
+
+QRect CPanelForm::MapDialogRect(int x, int y, int w, int h) const
+{
+    const int left = Scale(x, m_nBaseX, 4);
+    const int top = Scale(y, m_nBaseY, 8);
+    const int right = Scale(x + w, m_nBaseX, 4);
+    const int bottom = Scale(y + h, m_nBaseY, 8);
+    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
+}
+
+QSize CPanelForm::FormSize() const
+{
+    return MapDialogRect(0, 0, kWidthDlu, kHeightDlu).size();
+}

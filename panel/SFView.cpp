@@ -1,0 +1,423 @@
+#include "SFView.h"
+
+#include "DisplayTable.h"
+#include "MainMenu.h"
+#include "PanelForm.h"
+#include "PanelSlider.h"
+
+#include "console/DebuggerDlg.h"
+#include "regdialog/RegisterDlg.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <charconv>
+#include <cstdio>
+
+namespace
+{
+// WM_USER_REFRESH: posted, so it is handled once the GUI thread is back in
+// its event loop, whichever thread posted it.
+QEvent::Type RefreshEventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+constexpr int kSliderMax = 15;
+
+// Sliders run 0..15 with v = 0 (+30 dB) at the right end.
+int SliderPosition(int value)
+{
+    return kSliderMax - value;
+}
+}
+
+CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
+    : QWidget(pParent),
+      m_printQueue([this](const std::string& text, int newline) { OnPrintLine(newline, text); },
+                   [this] { QMetaObject::invokeMethod(this, [this] { m_printQueue.Service(); }, Qt::QueuedConnection); }),
+      m_processor(this, pPlatform)
+{
+    m_pRegisterDlg = new CRegisterDlg(&m_processor, this);
+    m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this);
+
+    m_pForm = std::make_unique<CPanelForm>(this);
+    DoDataExchange();
+    ConnectControls();
+    m_bWindowExists = true;
+}
+
+CVX2710SFView::~CVX2710SFView()
+{
+    // From here on the view takes no notifications, and a receive thread
+    // waiting for a line to be shown is let go: closing the port below waits
+    // for that thread.
+    m_bWindowExists = false;
+    m_printQueue.Shutdown();
+    delete m_pRegisterDlg;
+    m_pRegisterDlg = nullptr;
+    delete m_pDebuggerDlg;
+    m_pDebuggerDlg = nullptr;
+}
+
+void CVX2710SFView::DoDataExchange()
+{
+    m_sliderRVol = qobject_cast<QSlider*>(Control(1138));
+    m_sliderTVol = qobject_cast<QSlider*>(Control(1137));
+}
+
+void CVX2710SFView::ConnectControls()
+{
+    // The controls act from the user's signals only (clicked, activated,
+    // actionTriggered), so the refresh setting them never writes back.
+    for (const SPanelControlDef& def : PanelControlDefs())
+    {
+        QWidget* pWidget = Control(def.nId);
+        if (!pWidget)
+            continue;
+        const std::string field = def.pszField ? def.pszField : "";
+        switch (def.eKind)
+        {
+        case EPanelKind::EnableBox:
+        case EPanelKind::FlagBox:
+            // The model's bit flips, whatever the box shows.
+            connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
+                    [this, field] { m_processor.ToggleBitfield(field, 0); });
+            break;
+        case EPanelKind::PushRadio:
+            connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
+                    [this, field, value = def.nValue] { m_processor.SetBitfield(field, value, 0); });
+            break;
+        case EPanelKind::List:
+            connect(qobject_cast<QComboBox*>(pWidget), &QComboBox::activated, this,
+                    [this, field](int index) { m_processor.SetBitfield(field, index, 0); });
+            break;
+        case EPanelKind::Slider:
+        {
+            auto* pSlider = qobject_cast<CPanelSlider*>(pWidget);
+            connect(pSlider, &QAbstractSlider::actionTriggered, this,
+                    [this, pSlider, field = def.pszField] { OnHScroll(pSlider, field, false); });
+            connect(pSlider, &CPanelSlider::ScrollEnded, this,
+                    [this, pSlider, field = def.pszField] { OnHScroll(pSlider, field, true); });
+            break;
+        }
+        case EPanelKind::Button:
+            connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
+                    [this, id = def.nId] { OnCommand(id); });
+            break;
+        case EPanelKind::HiddenList:
+        case EPanelKind::GroupBox:
+        case EPanelKind::Label:
+        case EPanelKind::Terminal:
+        case EPanelKind::Frame:
+            break;
+        }
+    }
+}
+
+void CVX2710SFView::OnInitialUpdate()
+{
+    if (m_bInitialUpdateDone)
+        return;
+    m_bInitialUpdateDone = true;
+    for (QSlider* pSlider : {m_sliderRVol, m_sliderTVol})
+    {
+        pSlider->setRange(0, kSliderMax);
+        // A page a fifth of the range, as track bars page by default.
+        pSlider->setPageStep(3);
+    }
+    setFixedSize(m_pForm->FormSize());
+    updateGeometry();
+    m_processor.RefreshAll();
+}
+
+QSize CVX2710SFView::sizeHint() const
+{
+    return m_pForm->FormSize();
+}
+
+void CVX2710SFView::OnCommand(int id)
+{
+    switch (id)
+    {
+    case 1130:
+        OnSynchronize();
+        return;
+    case 1134:
+        OnReset();
+        return;
+    case 32929:
+        OnSaveSetup();
+        return;
+    case 32930:
+        OnLoadSetup();
+        return;
+    case 32931:
+    case 32933:
+        OpenRegisterDialog();
+        return;
+    case 32932:
+        OpenConsole();
+        return;
+    default:
+        break;
+    }
+    if (id >= kPortMenuItems.front() && id <= kPortMenuItems.back())
+        OnPortCom(id - kPortMenuItems.front() + 1);
+    else if (id >= 32775 && id <= 32927)
+        OnRegsCommand(id);
+}
+
+void CVX2710SFView::SetMenu(CMainMenu* pMenu)
+{
+    m_pMenu = pMenu;
+}
+
+void CVX2710SFView::OpenConsole()
+{
+    m_pDebuggerDlg->Open();
+}
+
+void CVX2710SFView::OpenRegisterDialog()
+{
+    m_pRegisterDlg->Open();
+}
+
+CCommandProcessor& CVX2710SFView::GetProcessor()
+{
+    return m_processor;
+}
+
+CDebuggerDlg* CVX2710SFView::GetDebuggerDlg() const
+{
+    return m_pDebuggerDlg;
+}
+
+CRegisterDlg* CVX2710SFView::GetRegisterDlg() const
+{
+    return m_pRegisterDlg;
+}
+
+QWidget* CVX2710SFView::Control(int id) const
+{
+    return m_pForm ? m_pForm->Control(id) : nullptr;
+}
+
+void CVX2710SFView::PostRefresh(int)
+{
+    if (m_bWindowExists)
+        QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
+}
+
+void CVX2710SFView::SendPrint(const std::string& text, int newline)
+{
+    if (m_bWindowExists)
+        m_printQueue.Send(text, newline);
+}
+
+void CVX2710SFView::ServicePendingPrints()
+{
+    m_printQueue.Service();
+}
+
+void CVX2710SFView::customEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == RefreshEventType())
+        OnRefresh();
+    else
+        QWidget::customEvent(pEvent);
+}
+
+void CVX2710SFView::OnRefresh()
+{
+    RefreshPanel();
+    if (m_pRegisterDlg->HasWindow())
+        m_pRegisterDlg->RefreshRegisters();
+    m_processor.ClearChanged();
+}
+
+void CVX2710SFView::RefreshPanel()
+{
+    for (const SDisplayRow& row : DisplayTable())
+    {
+        int value = 0;
+        if (m_processor.GetChangedBitfield(row.pszField, value, 1))
+            ApplyDisplayRow(row, value);
+    }
+
+    for (int n = 0; n < static_cast<int>(kRegisterWordLabels.size()); ++n)
+    {
+        int word = 0;
+        m_processor.GetRegister(n, word, 1);
+        char text[16];
+        std::snprintf(text, sizeof text, "Reg %d: %04x", n, static_cast<unsigned>(word) & 0xFFFFu);
+        if (auto* pLabel = qobject_cast<QLabel*>(Control(kRegisterWordLabels[n])))
+            pLabel->setText(QString::fromLatin1(text));
+    }
+
+    // The "open" query answers with the open port, "0" when none.
+    std::string line = "open";
+    std::string reply;
+    m_processor.Execute(line, reply);
+    int port = 0;
+    std::from_chars(reply.data(), reply.data() + reply.size(), port);
+    if (m_pMenu)
+    {
+        const std::vector<int> items(kPortMenuItems.begin(), kPortMenuItems.end());
+        m_pMenu->CheckRadioItem(items, port >= 1 && port <= 4 ? kPortMenuItems[port - 1] : 0);
+    }
+
+    for (const char* field : kDiagramFields)
+    {
+        int value = 0;
+        if (m_processor.GetChangedBitfield(field, value, 1))
+        {
+            update();
+            break;
+        }
+    }
+}
+
+void CVX2710SFView::ApplyDisplayRow(const SDisplayRow& row, int value)
+{
+    for (const SDisplayLabel& label : row.labels)
+    {
+        if (value < 0 || value >= static_cast<int>(label.apszTexts.size()))
+            continue;
+        const QString text = QString::fromLatin1(label.pszPrefix) + QString::fromLatin1(label.apszTexts[value]);
+        QWidget* pWidget = Control(label.nId);
+        if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+            pLabel->setText(text);
+        else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
+            pGroup->setTitle(text);
+    }
+    if (auto* pBox = qobject_cast<QAbstractButton*>(Control(row.nEnableBox)))
+        pBox->setChecked(value == 0);
+    if (auto* pBox = qobject_cast<QAbstractButton*>(Control(row.nFlagBox)))
+        pBox->setChecked(value == 1);
+    if (!row.radios.empty())
+    {
+        if (value >= 0 && value < static_cast<int>(row.radios.size()))
+        {
+            if (auto* pButton = qobject_cast<QAbstractButton*>(Control(row.radios[value])))
+                pButton->setChecked(true);
+        }
+        else if (QButtonGroup* pGroup = m_pForm->RadioGroup(row.radios.front()))
+        {
+            // An exclusive group always keeps one button down.
+            pGroup->setExclusive(false);
+            for (QAbstractButton* pButton : pGroup->buttons())
+                pButton->setChecked(false);
+            pGroup->setExclusive(true);
+        }
+    }
+    for (int id : row.lists)
+    {
+        if (auto* pList = qobject_cast<QComboBox*>(Control(id)))
+            pList->setCurrentIndex(value >= 0 && value < pList->count() ? value : -1);
+    }
+    if (auto* pSlider = qobject_cast<QSlider*>(Control(row.nSlider)))
+        pSlider->setValue(SliderPosition(value));
+    for (int id : row.enables)
+    {
+        if (QWidget* pWidget = Control(id))
+            pWidget->setEnabled(value == 0);
+    }
+    if (m_pMenu)
+    {
+        if (row.nMenuToggle)
+            m_pMenu->CheckItem(row.nMenuToggle, value == 1);
+        for (const std::vector<int>& group : row.menuRadios)
+            m_pMenu->CheckRadioItem(group, value >= 0 && value < static_cast<int>(group.size()) ? group[value] : 0);
+    }
+}
+
+void CVX2710SFView::OnPrintLine(int newline, const std::string& text)
+{
+    if (m_pDebuggerDlg && m_pDebuggerDlg->HasWindow())
+        m_pDebuggerDlg->PrintText(newline, text);
+}
+
+void CVX2710SFView::OnHScroll(QSlider* pSlider, const char* field, bool endOfScroll)
+{
+    // The steps of a scroll move the model only; its end writes the board
+    // once. The position is the slider's own, not the signal's.
+    m_processor.SetBitfield(field, kSliderMax - pSlider->sliderPosition(), endOfScroll ? 0 : 1);
+}
+
+void CVX2710SFView::mousePressEvent(QMouseEvent* pEvent)
+{
+    // Taken, so that the release comes back here.
+    if (pEvent->button() == Qt::LeftButton)
+        pEvent->accept();
+    else
+        QWidget::mousePressEvent(pEvent);
+}
+
+void CVX2710SFView::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonUp(pEvent->modifiers(), pEvent->position().toPoint());
+    QWidget::mouseReleaseEvent(pEvent);
+}
+
+void CVX2710SFView::OnLButtonUp(Qt::KeyboardModifiers modifiers, const QPoint& point)
+{
+    if (modifiers & Qt::ControlModifier)
+        OpenConsole();
+    if (QWidget* pFrame = Control(1131); pFrame && pFrame->geometry().contains(point))
+        OpenRegisterDialog();
+}
+
+void CVX2710SFView::OnSynchronize()
+{
+    m_processor.RunCommand("rd");
+}
+
+void CVX2710SFView::OnReset()
+{
+    m_processor.RunCommand("r");
+}
+
+void CVX2710SFView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    OnDraw(painter);
+}
+
+void CVX2710SFView::OnDraw(QPainter&)
+{
+}
+
+void CVX2710SFView::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    OnContextMenu(pEvent->globalPos());
+}
+
+void CVX2710SFView::OnContextMenu(const QPoint&)
+{
+}
+
+void CVX2710SFView::OnPortCom(int)
+{
+}
+
+void CVX2710SFView::OnRegsCommand(int)
+{
+}
+
+void CVX2710SFView::OnSaveSetup()
+{
+}
+
+void CVX2710SFView::OnLoadSetup()
+{
+}
