@@ -223,4 +223,89 @@ TEST_F(BatchModeTest, GarbageStoredPortReadsAsOne)
     // COM1 was opened at start-up from the default.
     EXPECT_EQ(ReadFile("q.txt.log"), "> open\n1\n");
 }
+
+// The virtual board on its own pseudo-terminal; it stops when its standard
+// input (a pipe held here) closes.
+class CVirtualBoard
+{
+public:
+    CVirtualBoard()
+    {
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::execl(VXB_BOARD_PROGRAM, VXB_BOARD_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_fdStdin = in[1];
+        m_fdStdout = out[0];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        char c = 0;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd pfd{m_fdStdout, POLLIN, 0};
+            if (::poll(&pfd, 1, 100) <= 0)
+                continue;
+            if (::read(m_fdStdout, &c, 1) != 1 || c == '\n')
+                break;
+            m_strDevice += c;
+        }
+    }
+    ~CVirtualBoard()
+    {
+        ::close(m_fdStdin);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            ::usleep(10000);
+        }
+        ::close(m_fdStdout);
+    }
+    CVirtualBoard(const CVirtualBoard&) = delete;
+    CVirtualBoard& operator=(const CVirtualBoard&) = delete;
+
+    const std::string& Device() const { return m_strDevice; }
+
+private:
+    pid_t m_pid = -1;
+    int m_fdStdin = -1;
+    int m_fdStdout = -1;
+    std::string m_strDevice;
+};
+
+TEST_F(BatchModeTest, TalksToTheVirtualBoard)
+{
+    CVirtualBoard board;
+    ASSERT_FALSE(board.Device().empty());
+    CScopedEnv com1("VXB2710_COM1", board.Device());
+    WriteFile("e.txt", "ver\nset RVol 7\nrd 0\n");
+    const SRun run = Run({"--settle", "1000", "--batch", "e.txt"});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    const std::string tail = "Script \"e.txt\" complete.  Logged to \"e.txt.log\".\n";
+    const std::size_t end = run.strOut.find(tail);
+    ASSERT_NE(end, std::string::npos) << run.strOut;
+    EXPECT_EQ(run.strOut.substr(0, end), "e.txt> ver\nSent command: ver\r\n"
+                                         "e.txt> set RVol 7\nSent command: wr a700\r\nSet( RVol: 7 ) succeeded.\n"
+                                         "e.txt> rd 0\nSent command: rd 0\r\n");
+    // The board's answers follow the script, read-back word included.
+    const std::string answers = run.strOut.substr(end + tail.size());
+    EXPECT_NE(answers.find("-> ver\n"), std::string::npos) << answers;
+    EXPECT_NE(answers.find("-> a700\n"), std::string::npos) << answers;
 }
+}
+
