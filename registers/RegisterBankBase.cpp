@@ -89,8 +89,13 @@ int CRegisterBankBase::GetRegisterByKey(const std::string& key, int& word, int c
 
 std::string CRegisterBankBase::RegisterKey(int index)
 {
+    // Every board word passes through here, so the common case skips snprintf.
+    static const char kHex[] = "0123456789abcdef";
+    const unsigned n = static_cast<unsigned>(index);
+    if (n < 0x100)
+        return std::string{kHex[n >> 4], kHex[n & 0xF]};
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned>(index));
+    std::snprintf(buf, sizeof buf, "%02x", n);
     return buf;
 }
 

@@ -331,6 +331,9 @@ TEST(RegisterKey, IsTwoLowercaseHexDigits)
     EXPECT_EQ("00", bank.RegisterKey(0));
     EXPECT_EQ("05", bank.RegisterKey(5));
     EXPECT_EQ("1a", bank.RegisterKey(26));
+    EXPECT_EQ("ff", bank.RegisterKey(255));
+    EXPECT_EQ("100", bank.RegisterKey(256));
+    EXPECT_EQ("ffffffff", bank.RegisterKey(-1));
 }
 
 } // namespace
