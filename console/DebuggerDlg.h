@@ -5,8 +5,10 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 class CCommandProcessor;
+class CHistoryEdit;
 class CVX2710SFView;
 class QDialog;
 class QLineEdit;
@@ -19,8 +21,15 @@ class QWidget;
 class CDebuggerDlg
 {
 public:
+    // Entered lines kept for Up and Down.
+    static constexpr int kMaxHistory = 11;
+    // Beyond this many characters each print first drops the oldest line.
+    static constexpr int kMaxOutput = 32767;
+
     CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView);
     ~CDebuggerDlg();
+    CDebuggerDlg(const CDebuggerDlg&) = delete;
+    CDebuggerDlg& operator=(const CDebuggerDlg&) = delete;
 
     // Create the window with the view as parent, or focus it when it exists.
     void Open();
@@ -31,4 +40,30 @@ public:
     QDialog* Window() const;
     QLineEdit* InputEdit() const;
     QPlainTextEdit* OutputEdit() const;
+
+    // Characters in the output pane, each line break counted as the two
+    // characters "\r\n"; 0 while there is no window.
+    int OutputLength() const;
+    const std::vector<std::string>& History() const;
+    int HistoryPos() const;
+
+private:
+    friend class CDebuggerWindow;
+
+    void OnEnter();
+    void OnHistory(int key);
+    void OnSize(int width, int height);
+    void OnForwardedCommand(int id);
+    void OnWindowDestroyed();
+    void RemoveFirstLine();
+
+    QPointer<QDialog> m_pWindow;
+    QPlainTextEdit* m_edOutput = nullptr;
+    CHistoryEdit* m_edInput = nullptr;
+    int m_nHistoryPos = 0;
+    std::vector<std::string> m_astrHistory;
+    QFont m_font;
+    CVX2710SFView* m_pParentView;
+    CCommandProcessor* m_pProcessor;
+    int m_nOutputChars = 0;
 };

@@ -1,0 +1,308 @@
+#include "DebuggerDlg.h"
+
+#include "DialogUnits.h"
+#include "HistoryEdit.h"
+
+#include "engine/CommandProcessor.h"
+#include "panel/SFView.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kIdInput = 1018;
+constexpr int kIdOutput = 1019;
+constexpr int kCommandRegisterDialog = 32933;
+
+const char kBanner[] = "VXB2710 Debugger\r\n? for help\r\n";
+
+// Console text is UTF-8, with bytes that are not decoded as such shown as
+// replacement characters. Line breaks ("\r\n", or a lone "\n") become
+// blocks of the pane and count as the two characters of "\r\n". A carriage
+// return at the very end is dropped: the board link leaves one on every
+// command it sends, and it carries nothing worth showing. Other control
+// characters are shown as their Unicode control pictures, so a stray byte
+// from the board can neither break the pane's lines nor vanish.
+int ToPaneText(const std::string& text, int newline, QString& shown)
+{
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    int count = 0;
+    shown.reserve(decoded.size() + 1);
+    for (qsizetype i = 0; i < decoded.size(); ++i)
+    {
+        const char16_t ch = decoded[i].unicode();
+        const bool last = i + 1 == decoded.size();
+        if (ch == u'\r' && !last && decoded[i + 1] == u'\n')
+            continue;
+        if (ch == u'\n')
+        {
+            shown += QLatin1Char('\n');
+            count += 2;
+            continue;
+        }
+        if (ch == u'\r' && last)
+            continue;
+        if (ch < 0x20 && ch != u'\t')
+            shown += QChar(static_cast<char16_t>(0x2400 + ch));
+        else if (ch == 0x7f)
+            shown += QChar(static_cast<char16_t>(0x2421));
+        else
+            shown += decoded[i];
+        ++count;
+    }
+    if (newline)
+    {
+        shown += QLatin1Char('\n');
+        count += 2;
+    }
+    return count;
+}
+}
+
+// The console's window: a small tool window over the main window. Enter
+// anywhere in it runs the entry field's line; Escape closes it like the
+// close box.
+class CDebuggerWindow : public QDialog
+{
+public:
+    CDebuggerWindow(CDebuggerDlg& dlg, QWidget* pParent)
+        : QDialog(pParent, Qt::Tool)
+        , m_dlg(dlg)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+    ~CDebuggerWindow() override
+    {
+        m_dlg.OnWindowDestroyed();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override
+    {
+        switch (pEvent->key())
+        {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_dlg.OnEnter();
+            return;
+        case Qt::Key_Escape:
+            close();
+            return;
+        default:
+            QDialog::keyPressEvent(pEvent);
+        }
+    }
+
+    void resizeEvent(QResizeEvent* pEvent) override
+    {
+        QDialog::resizeEvent(pEvent);
+        m_dlg.OnSize(width(), height());
+    }
+
+private:
+    CDebuggerDlg& m_dlg;
+};
+
+CDebuggerDlg::CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView)
+    : m_font(QStringLiteral("Courier New"), 9)
+    , m_pParentView(pView)
+    , m_pProcessor(pProcessor)
+{
+    m_font.setStyleHint(QFont::TypeWriter);
+}
+
+CDebuggerDlg::~CDebuggerDlg()
+{
+    delete m_pWindow.data();
+}
+
+void CDebuggerDlg::Open()
+{
+    if (m_pWindow)
+    {
+        m_pWindow->show();
+        m_pWindow->raise();
+        m_pWindow->activateWindow();
+        m_edInput->setFocus();
+        return;
+    }
+
+    QWidget* pParent = m_pParentView;
+    auto* pWindow = new CDebuggerWindow(*this, pParent);
+    pWindow->setWindowTitle(QStringLiteral("Debugger Window"));
+    const CDialogUnits units(CDialogUnits::SansSerif8());
+
+    m_edInput = new CHistoryEdit(pWindow);
+    m_edInput->setObjectName(QString::number(kIdInput));
+    m_edInput->setGeometry(units.Rect(7, 7, 319, 14));
+    m_edInput->setFont(m_font);
+    QObject::connect(m_edInput, &CHistoryEdit::HistoryKey, pWindow,
+                     [this](int key) { OnHistory(key); }, Qt::QueuedConnection);
+
+    m_edOutput = new QPlainTextEdit(pWindow);
+    m_edOutput->setObjectName(QString::number(kIdOutput));
+    m_edOutput->setGeometry(units.Rect(7, 24, 319, 164));
+    m_edOutput->setFont(m_font);
+    m_edOutput->setReadOnly(true);
+    m_edOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_edOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_edOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Nothing printed can be undone, and an undo stack would grow without
+    // bound.
+    m_edOutput->setUndoRedoEnabled(false);
+
+    // F2 opens the register details from here too: the command goes on to
+    // the view, posted like the accelerator's command.
+    auto* pF2 = new QShortcut(QKeySequence(Qt::Key_F2), pWindow);
+    pF2->setContext(Qt::WindowShortcut);
+    QObject::connect(pF2, &QShortcut::activated, pWindow, [this] { OnForwardedCommand(kCommandRegisterDialog); });
+
+    m_pWindow = pWindow;
+    m_nOutputChars = 0;
+    pWindow->resize(units.X(333), units.Y(195));
+    pWindow->show();
+    m_edInput->setFocus();
+    PrintText(0, kBanner);
+}
+
+bool CDebuggerDlg::HasWindow() const
+{
+    return !m_pWindow.isNull();
+}
+
+int CDebuggerDlg::PrintText(int newline, const std::string& text)
+{
+    if (!m_pWindow || !m_edOutput)
+        return 0;
+
+    // One line per print keeps the pane near its bound; the loop only
+    // matters when prints are longer than the lines they push out, which
+    // would otherwise let the pane grow without limit.
+    while (m_nOutputChars > kMaxOutput)
+        RemoveFirstLine();
+
+    QString shown;
+    const int count = ToPaneText(text, newline, shown);
+    QTextCursor cursor(m_edOutput->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(shown);
+    m_nOutputChars += count;
+    m_edOutput->moveCursor(QTextCursor::End);
+    return 0;
+}
+
+QDialog* CDebuggerDlg::Window() const
+{
+    return m_pWindow.data();
+}
+
+QLineEdit* CDebuggerDlg::InputEdit() const
+{
+    return m_pWindow ? m_edInput : nullptr;
+}
+
+QPlainTextEdit* CDebuggerDlg::OutputEdit() const
+{
+    return m_pWindow ? m_edOutput : nullptr;
+}
+
+int CDebuggerDlg::OutputLength() const
+{
+    return m_pWindow ? m_nOutputChars : 0;
+}
+
+const std::vector<std::string>& CDebuggerDlg::History() const
+{
+    return m_astrHistory;
+}
+
+int CDebuggerDlg::HistoryPos() const
+{
+    return m_nHistoryPos;
+}
+
+void CDebuggerDlg::OnEnter()
+{
+    if (!m_edInput)
+        return;
+    std::string line = m_edInput->text().toUtf8().toStdString();
+    std::string reply;
+    m_pProcessor->Execute(line, reply);
+
+    // Kept as Execute left it: trimmed, and with the carriage return of a
+    // line that went to the board.
+    m_astrHistory.push_back(line);
+    if (static_cast<int>(m_astrHistory.size()) > kMaxHistory)
+        m_astrHistory.erase(m_astrHistory.begin());
+    m_nHistoryPos = static_cast<int>(m_astrHistory.size());
+
+    if (m_edInput)
+        m_edInput->clear();
+}
+
+void CDebuggerDlg::OnHistory(int key)
+{
+    if (m_astrHistory.empty() || !m_edInput)
+        return;
+    const int newest = static_cast<int>(m_astrHistory.size()) - 1;
+    if (key == Qt::Key_Up)
+        m_nHistoryPos = std::max(m_nHistoryPos - 1, 0);
+    else if (key == Qt::Key_Down)
+        m_nHistoryPos = std::min(m_nHistoryPos + 1, newest);
+    else
+        return;
+    m_edInput->setText(QString::fromStdString(m_astrHistory[static_cast<std::size_t>(m_nHistoryPos)]));
+}
+
+void CDebuggerDlg::OnSize(int width, int height)
+{
+    if (!m_edInput || !m_edOutput)
+        return;
+    const QRect input = m_edInput->geometry();
+    const int left = input.left();
+    const int top = input.top();
+    const int bottom = input.top() + input.height();
+    m_edInput->resize(std::max(0, width - 2 * left), input.height());
+    m_edOutput->resize(std::max(0, width - 2 * left), std::max(0, height - 2 * top - bottom));
+}
+
+void CDebuggerDlg::OnForwardedCommand(int id)
+{
+    if (!m_pParentView)
+        return;
+    CVX2710SFView* pView = m_pParentView;
+    QMetaObject::invokeMethod(pView, [pView, id] { pView->OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CDebuggerDlg::OnWindowDestroyed()
+{
+    m_edInput = nullptr;
+    m_edOutput = nullptr;
+    m_nOutputChars = 0;
+}
+
+void CDebuggerDlg::RemoveFirstLine()
+{
+    QTextDocument* pDocument = m_edOutput->document();
+    const QTextBlock first = pDocument->firstBlock();
+    QTextCursor cursor(first);
+    int removed = first.length() - 1;
+    if (first.next().isValid())
+    {
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        removed += 2;
+    }
+    else
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_nOutputChars -= removed;
+}

@@ -1,0 +1,211 @@
+#include "RegisterDlg.h"
+
+#include "console/DialogUnits.h"
+#include "engine/CommandProcessor.h"
+#include "panel/SFView.h"
+#include "registers/RegisterTable.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <cstring>
+
+namespace
+{
+// Columns of the form, one per register, in dialog units.
+constexpr int kColumnX[CRegisterDlg::kRegisters] = {7, 73, 140, 207, 274, 341};
+// Box rows for bits 15 down to 4, in three groups of four.
+constexpr int kBoxY[CRegisterDlg::kBitsPerRegister] = {36, 45, 54, 63, 80, 89, 98, 107, 124, 133, 142, 151};
+
+int RegisterNumber(const char* pszKey)
+{
+    for (std::size_t i = 0; i < g_nRegisterDefs; ++i)
+    {
+        if (std::strcmp(g_aRegisterDefs[i].pszKey, pszKey) == 0)
+            return g_aRegisterDefs[i].nNumber;
+    }
+    return -1;
+}
+
+std::vector<CRegisterDlg::SBitBox> BuildBitBoxes()
+{
+    std::vector<CRegisterDlg::SBitBox> boxes;
+    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    {
+        const SBitfieldDef& field = g_aBitfieldDefs[f];
+        const int reg = RegisterNumber(field.pszRegisterKey);
+        if (reg < 0 || reg >= CRegisterDlg::kRegisters)
+            continue;
+        // A one-bit field's box carries its name; a wider field's boxes add
+        // the bit's index within the field, top bit first.
+        for (int i = field.nWidth - 1; i >= 0; --i)
+        {
+            const int bit = field.nShift + i;
+            if (bit < 4 || bit > 15)
+                continue;
+            std::string label = field.pszName;
+            if (field.nWidth > 1)
+                label += std::to_string(i);
+            boxes.push_back({CRegisterDlg::kFirstBoxId + CRegisterDlg::kBitsPerRegister * reg + (15 - bit), reg, bit,
+                             field.pszName, i, label});
+        }
+    }
+    return boxes;
+}
+}
+
+// The dialog's window: fixed size, a close box and no buttons. Escape
+// closes it like the close box; Enter does nothing.
+class CRegisterWindow : public QDialog
+{
+public:
+    CRegisterWindow(CRegisterDlg& dlg, QWidget* pParent)
+        : QDialog(pParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+        , m_dlg(dlg)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+    ~CRegisterWindow() override
+    {
+        m_dlg.OnWindowDestroyed();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override
+    {
+        if (pEvent->key() == Qt::Key_Escape)
+        {
+            close();
+            return;
+        }
+        QDialog::keyPressEvent(pEvent);
+    }
+
+private:
+    CRegisterDlg& m_dlg;
+};
+
+CRegisterDlg::CRegisterDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView)
+    : m_pProcessor(pProcessor)
+    , m_pParentView(pView)
+{
+}
+
+CRegisterDlg::~CRegisterDlg()
+{
+    delete m_pWindow.data();
+}
+
+const std::vector<CRegisterDlg::SBitBox>& CRegisterDlg::BitBoxes()
+{
+    static const std::vector<SBitBox> boxes = BuildBitBoxes();
+    return boxes;
+}
+
+void CRegisterDlg::Open()
+{
+    if (m_pWindow)
+    {
+        m_pWindow->show();
+        m_pWindow->raise();
+        m_pWindow->activateWindow();
+        return;
+    }
+
+    QWidget* pParent = m_pParentView;
+    auto* pWindow = new CRegisterWindow(*this, pParent);
+    pWindow->setWindowTitle(QStringLiteral("VX2710 Register Details"));
+    QFont font(QStringLiteral("Arial"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    pWindow->setFont(font);
+    const CDialogUnits units(font);
+
+    for (int r = 0; r < kRegisters; ++r)
+    {
+        auto* pGroup = new QGroupBox(QStringLiteral("Register %1").arg(r), pWindow);
+        pGroup->setGeometry(units.Rect(kColumnX[r], 7, 59, 160));
+        auto* pWord = new QLabel(QStringLiteral("AAAA"), pWindow);
+        pWord->setObjectName(QString::number(kFirstWordId + r));
+        pWord->setAlignment(Qt::AlignCenter);
+        pWord->setGeometry(units.Rect(kColumnX[r] + 18, 20, 22, 8));
+        m_apWords[static_cast<std::size_t>(r)] = pWord;
+    }
+    for (const SBitBox& box : BitBoxes())
+    {
+        auto* pBox = new QCheckBox(QString::fromStdString(box.strLabel), pWindow);
+        pBox->setObjectName(QString::number(box.nId));
+        pBox->setGeometry(units.Rect(kColumnX[box.nRegister] + 7, kBoxY[15 - box.nBit], 45, 10));
+        // The click, not the box's new state, asks for the toggle: the
+        // result depends only on the cached word.
+        QObject::connect(pBox, &QCheckBox::clicked, pWindow, [this, &box] { OnBitClicked(box); });
+        m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)] = pBox;
+    }
+
+    pWindow->setFixedSize(units.X(407), units.Y(174));
+    m_pWindow = pWindow;
+    pWindow->show();
+    OnInitDialog();
+}
+
+bool CRegisterDlg::HasWindow() const
+{
+    return !m_pWindow.isNull();
+}
+
+void CRegisterDlg::RefreshRegisters()
+{
+    if (!m_pWindow)
+        return;
+    for (int r = 0; r < kRegisters; ++r)
+    {
+        int word = 0;
+        m_pProcessor->GetRegister(r, word, 1);
+        for (int bit = 15; bit >= 4; --bit)
+        {
+            QCheckBox* pBox = m_apBoxes[static_cast<std::size_t>(kBitsPerRegister * r + (15 - bit))];
+            if (pBox)
+                pBox->setChecked(((word >> bit) & 1) != 0);
+        }
+        if (QLabel* pWord = m_apWords[static_cast<std::size_t>(r)])
+            pWord->setText(QString::asprintf("%04x", static_cast<unsigned>(word) & 0xffffu));
+    }
+}
+
+QDialog* CRegisterDlg::Window() const
+{
+    return m_pWindow.data();
+}
+
+QCheckBox* CRegisterDlg::BitBox(int id) const
+{
+    if (!m_pWindow || id < kFirstBoxId || id >= kFirstBoxId + kRegisters * kBitsPerRegister)
+        return nullptr;
+    return m_apBoxes[static_cast<std::size_t>(id - kFirstBoxId)];
+}
+
+QLabel* CRegisterDlg::WordLabel(int id) const
+{
+    if (!m_pWindow || id < kFirstWordId || id >= kFirstWordId + kRegisters)
+        return nullptr;
+    return m_apWords[static_cast<std::size_t>(id - kFirstWordId)];
+}
+
+void CRegisterDlg::OnInitDialog()
+{
+    m_pProcessor->RefreshAll();
+}
+
+void CRegisterDlg::OnBitClicked(const SBitBox& box)
+{
+    m_pProcessor->ToggleBitfield(box.strField, box.nBitInField);
+}
+
+void CRegisterDlg::OnWindowDestroyed()
+{
+    m_apBoxes.fill(nullptr);
+    m_apWords.fill(nullptr);
+}
