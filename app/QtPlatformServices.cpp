@@ -28,10 +28,7 @@ CQtPlatformServices::CQtPlatformServices()
     });
 }
 
-CQtPlatformServices::~CQtPlatformServices()
-{
-    CRS232::SetDeviceLookup(nullptr);
-}
+CQtPlatformServices::~CQtPlatformServices() = default;
 
 int CQtPlatformServices::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)
 {
