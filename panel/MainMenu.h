@@ -2,11 +2,15 @@
 
 #include <QObject>
 
+#include <map>
+#include <set>
+#include <span>
 #include <vector>
 
 class QAction;
 class QMenu;
 class QMenuBar;
+struct SMenuEntry;
 
 // Menu 128 built from its table: File, Port, Regs, View and Help. Every item
 // is a QAction whose data() is its command number; triggering one emits
@@ -25,7 +29,19 @@ public:
     // The "&Regs" menu and its submenus by position path, e.g. {6, 4} for
     // Regs > Gain/Volume > RVol; {} is the Regs menu itself.
     QMenu* RegsMenu(const std::vector<int>& path = {}) const;
+    // A menu of the bar by position, "&File" = 0 to "&Help" = 4.
+    QMenu* TopMenu(int position) const;
 
 signals:
     void Command(int id);
+
+private:
+    void AddEntries(QMenu* pMenu, std::span<const SMenuEntry> entries);
+    void RestoreMarks(int id);
+
+    std::vector<QMenu*> m_apTopMenus;
+    QMenu* m_pRegsMenu = nullptr;
+    std::map<int, QAction*> m_mapActions;
+    // The marks the refresh set, by command number.
+    std::set<int> m_setMarked;
 };

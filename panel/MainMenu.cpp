@@ -1,0 +1,140 @@
+#include "MainMenu.h"
+
+#include "MenuTable.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+CMainMenu::CMainMenu(QMenuBar* pMenuBar)
+    : QObject(pMenuBar)
+{
+    for (const SMenuEntry& entry : MainMenuTable())
+    {
+        QMenu* pMenu = pMenuBar->addMenu(QString::fromLatin1(entry.pszText));
+        AddEntries(pMenu, entry.children);
+        if (m_apTopMenus.size() == static_cast<std::size_t>(kRegsMenuPosition))
+            m_pRegsMenu = pMenu;
+        m_apTopMenus.push_back(pMenu);
+    }
+}
+
+void CMainMenu::AddEntries(QMenu* pMenu, std::span<const SMenuEntry> entries)
+{
+    // Value items of one submenu, and the Port items, show radio marks.
+    // ExclusiveOptional draws them and still allows "none marked".
+    QActionGroup* pGroup = nullptr;
+    for (const SMenuEntry& entry : entries)
+    {
+        const QString text = QString::fromLatin1(entry.pszText);
+        switch (entry.eKind)
+        {
+        case EMenuKind::Separator:
+            pMenu->addSeparator();
+            break;
+        case EMenuKind::Popup:
+            AddEntries(pMenu->addMenu(text), entry.children);
+            break;
+        case EMenuKind::Command:
+        case EMenuKind::Toggle:
+        case EMenuKind::Value:
+        case EMenuKind::Port:
+        {
+            QAction* pAction = pMenu->addAction(text);
+            pAction->setData(entry.nId);
+            if (entry.eKind == EMenuKind::Value || entry.eKind == EMenuKind::Port)
+            {
+                if (!pGroup)
+                {
+                    pGroup = new QActionGroup(pMenu);
+                    pGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+                }
+                pGroup->addAction(pAction);
+            }
+            pAction->setCheckable(entry.eKind != EMenuKind::Command);
+            const int id = entry.nId;
+            connect(pAction, &QAction::triggered, this, [this, id] {
+                // Qt flips the mark on a click; the marks show the model's
+                // state, which only the refresh sets.
+                RestoreMarks(id);
+                emit Command(id);
+            });
+            m_mapActions[id] = pAction;
+            break;
+        }
+        }
+    }
+}
+
+QAction* CMainMenu::Action(int id) const
+{
+    const auto it = m_mapActions.find(id);
+    return it == m_mapActions.end() ? nullptr : it->second;
+}
+
+void CMainMenu::CheckItem(int id, bool checked)
+{
+    if (checked)
+        m_setMarked.insert(id);
+    else
+        m_setMarked.erase(id);
+    if (QAction* pAction = Action(id))
+        pAction->setChecked(checked);
+}
+
+void CMainMenu::CheckRadioItem(const std::vector<int>& group, int id)
+{
+    for (int item : group)
+    {
+        m_setMarked.erase(item);
+        if (QAction* pAction = Action(item))
+            pAction->setChecked(false);
+    }
+    for (int item : group)
+    {
+        if (item != id)
+            continue;
+        m_setMarked.insert(item);
+        if (QAction* pAction = Action(item))
+            pAction->setChecked(true);
+    }
+}
+
+void CMainMenu::RestoreMarks(int id)
+{
+    QAction* pAction = Action(id);
+    if (!pAction || !pAction->isCheckable())
+        return;
+    const QList<QAction*> actions =
+        pAction->actionGroup() ? pAction->actionGroup()->actions() : QList<QAction*>{pAction};
+    for (QAction* pItem : actions)
+        pItem->setChecked(false);
+    for (QAction* pItem : actions)
+    {
+        if (m_setMarked.contains(pItem->data().toInt()))
+            pItem->setChecked(true);
+    }
+}
+
+QMenu* CMainMenu::RegsMenu(const std::vector<int>& path) const
+{
+    QMenu* pMenu = m_pRegsMenu;
+    for (int position : path)
+    {
+        if (!pMenu)
+            return nullptr;
+        const QList<QAction*> actions = pMenu->actions();
+        if (position < 0 || position >= actions.size())
+            return nullptr;
+        pMenu = actions[position]->menu();
+    }
+    return pMenu;
+}
+
+QMenu* CMainMenu::TopMenu(int position) const
+{
+    if (position < 0 || position >= static_cast<int>(m_apTopMenus.size()))
+        return nullptr;
+    return m_apTopMenus[position];
+}

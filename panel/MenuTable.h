@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+// Kinds of entry in menu 128.
+enum class EMenuKind
+{
+    Command,   // plain command item
+    Separator,
+    Toggle,    // flips its bitfield; check mark when the field is 1
+    Value,     // sets its submenu's bitfield to the item's index; radio mark
+    Port,      // opens a COM port; radio mark on the open port
+    Popup,     // a submenu; pszField names the bitfield of a value submenu
+};
+
+// One entry of menu 128. Popups list their entries in menu order.
+struct SMenuEntry
+{
+    EMenuKind eKind;
+    int nId;                              // command number, 0 for separators and popups
+    const char* pszText;                  // "&" marks the mnemonic
+    const char* pszField = nullptr;       // toggle: its bitfield; popup: the value field, if any
+    std::span<const SMenuEntry> children = {};
+};
+
+// The top level of menu 128: "&File", "&Port", "&Regs", "&View", "&Help".
+std::span<const SMenuEntry> MainMenuTable();
+
+// Position of "&Regs" on the menu bar.
+inline constexpr int kRegsMenuPosition = 2;
+// The command numbers of the Regs menu; not every number has an item.
+inline constexpr int kFirstRegsCommand = 32775;
+inline constexpr int kLastRegsCommand = 32927;
+
+// What a Regs item does: a toggle flips bit 0 of its field, a value item runs
+// "set <field> <k>" with k its index among its submenu's values.
+struct SRegsCommand
+{
+    EMenuKind eKind; // Toggle or Value
+    std::string strField;
+    int nValue = 0;
+};
+
+// The action of Regs item id; empty for numbers that have no item.
+std::optional<SRegsCommand> FindRegsCommand(int id);
