@@ -159,6 +159,14 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
 {
     for (;;)
     {
+        if (!WriteMaster())
+            return 1;
+        TopUpFlood();
+        if (!m_bHangingUp && m_options.nHangupAfter > 0 && m_board.GetAnsweredLines() >= m_options.nHangupAfter)
+        {
+            m_bHangingUp = true;
+            m_hangupDeadline = Clock::now() + s_hangupGrace;
+        }
         const Clock::time_point now = Clock::now();
         if (m_bHangingUp && HangupDone(now))
         {
@@ -219,14 +227,6 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
         {
             std::fputs("vxb2710-board: pseudo-terminal failed\n", stderr);
             return 1;
-        }
-        TopUpFlood();
-        if (!WriteMaster())
-            return 1;
-        if (!m_bHangingUp && m_options.nHangupAfter > 0 && m_board.GetAnsweredLines() >= m_options.nHangupAfter)
-        {
-            m_bHangingUp = true;
-            m_hangupDeadline = Clock::now() + s_hangupGrace;
         }
     }
 }
@@ -358,8 +358,13 @@ bool CPtyServer::WriteMaster()
         m_nOutPos = 0;
         return true;
     }
-    while (Pending() > 0)
+    // A bounded number of writes per round, so that a fast reader of a long
+    // flood does not keep the board from its input and its stop signals.
+    for (int nWrites = 0; nWrites < 16; ++nWrites)
     {
+        TopUpFlood();
+        if (Pending() == 0)
+            return true;
         const Clock::time_point now = Clock::now();
         const std::size_t nAllowed = std::min(Allowance(now), Pending());
         if (nAllowed == 0)

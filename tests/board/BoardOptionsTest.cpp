@@ -1,0 +1,140 @@
+#include "board/BoardOptions.h"
+#include "board/FloodSource.h"
+#include "board/LineFaults.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(BoardOptionsTest, DefaultsServePlainly)
+{
+    SBoardOptions options;
+    std::string strError;
+    ASSERT_EQ(ParseBoardOptions({}, options, strError), EParseResult::Run);
+    EXPECT_TRUE(options.strLink.empty());
+    EXPECT_EQ(options.nBaud, 0u);
+    EXPECT_EQ(options.nFloodBytes, 0u);
+    EXPECT_EQ(options.dNoise, 0.0);
+    EXPECT_FALSE(options.bDropCr);
+    EXPECT_EQ(options.nHangupAfter, 0u);
+    EXPECT_TRUE(options.bEcho);
+}
+
+TEST(BoardOptionsTest, ReadsEveryOption)
+{
+    SBoardOptions options;
+    std::string strError;
+    ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random",
+                                 "--noise", "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7"},
+                                options, strError),
+              EParseResult::Run)
+        << strError;
+    EXPECT_EQ(options.strLink, "/tmp/x");
+    EXPECT_EQ(options.nBaud, 19200u);
+    EXPECT_EQ(options.nFloodBytes, 52428800u);
+    EXPECT_TRUE(options.bFloodRandom);
+    EXPECT_EQ(options.dNoise, 0.25);
+    EXPECT_TRUE(options.bDropCr);
+    EXPECT_EQ(options.nHangupAfter, 3u);
+    EXPECT_FALSE(options.bEcho);
+    EXPECT_EQ(options.nSeed, 7u);
+}
+
+TEST(BoardOptionsTest, HelpListsEveryOption)
+{
+    SBoardOptions options;
+    std::string strError;
+    EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, strError), EParseResult::Help);
+    const std::string strHelp = BoardHelpText("vxb2710-board");
+    for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--noise", "--drop-cr",
+                            "--hangup-after", "--seed", "--help", "standard input"})
+        EXPECT_NE(strHelp.find(psz), std::string::npos) << psz;
+}
+
+TEST(BoardOptionsTest, RefusesBadOptions)
+{
+    const std::vector<std::vector<std::string>> aCases = {
+        {"--bogus"},
+        {"link"},
+        {"--link"},
+        {"--link="},
+        {"--baud"},
+        {"--baud", "fast"},
+        {"--baud", "0"},
+        {"--baud", "-9600"},
+        {"--baud", "9600x"},
+        {"--flood", "1e6"},
+        {"--flood-random"},
+        {"--noise", "1.5"},
+        {"--noise", "-0.1"},
+        {"--noise", "nan"},
+        {"--hangup-after", "0"},
+        {"--drop-cr=yes"},
+        {"--seed", ""},
+    };
+    for (const auto& args : aCases)
+    {
+        SBoardOptions options;
+        std::string strError;
+        EXPECT_EQ(ParseBoardOptions(args, options, strError), EParseResult::Error) << args[0];
+        EXPECT_FALSE(strError.empty()) << args[0];
+    }
+}
+
+TEST(LineFaultsTest, DropsCarriageReturnsFromNewBytesOnly)
+{
+    CLineFaults faults(true, 0.0, 1);
+    std::string str = "old\r\n";
+    str += "wr a400\r\n>\r\r";
+    faults.Apply(str, 5);
+    EXPECT_EQ(str, "old\r\nwr a400\n>");
+}
+
+TEST(LineFaultsTest, NoiseCorruptsTheGivenFraction)
+{
+    const std::string strClean(200000, 'a');
+    for (double dNoise : {0.0, 0.01, 0.5, 1.0})
+    {
+        CLineFaults faults(false, dNoise, 3);
+        std::string str = strClean;
+        // In pieces, as the server hands them over.
+        for (std::size_t nFrom = 0; nFrom < strClean.size(); nFrom += 1000)
+        {
+            std::string strPiece = strClean.substr(nFrom, 1000);
+            faults.Apply(strPiece, 0);
+            str.replace(nFrom, 1000, strPiece);
+        }
+        std::size_t nChanged = 0;
+        for (std::size_t i = 0; i < str.size(); ++i)
+            nChanged += str[i] != strClean[i];
+        EXPECT_EQ(nChanged, faults.GetCorruptedBytes());
+        EXPECT_NEAR(static_cast<double>(nChanged) / static_cast<double>(str.size()), dNoise, 0.01) << dNoise;
+    }
+}
+
+TEST(FloodSourceTest, TextChatterIsHarmlessToTheRegisterModel)
+{
+    CFloodSource flood(false, 1);
+    std::string str;
+    while (str.size() < 1000000)
+        flood.Generate(4096, str);
+    EXPECT_EQ(str.find("rd"), std::string::npos);
+    EXPECT_EQ(str.find("wr "), std::string::npos);
+    EXPECT_EQ(str.find('\0'), std::string::npos);
+    for (const char* psz : {"\r\n", ">", "\r\r\n", "\n\r", "Heartbeat"})
+        EXPECT_NE(str.find(psz), std::string::npos) << psz;
+}
+
+TEST(FloodSourceTest, RandomBytesCoverTheFramingBytesAndFollowTheSeed)
+{
+    std::string str, strAgain, strOther;
+    CFloodSource(true, 5).Generate(65536, str);
+    CFloodSource(true, 5).Generate(65536, strAgain);
+    CFloodSource(true, 6).Generate(65536, strOther);
+    EXPECT_EQ(str.size(), 65536u);
+    EXPECT_EQ(str, strAgain);
+    EXPECT_NE(str, strOther);
+    for (char c : {'\0', '\r', '\n', '>'})
+        EXPECT_NE(str.find(c), std::string::npos) << static_cast<int>(c);
+}
