@@ -1,9 +1,44 @@
 #include "Windowed.h"
 
-#include <cstdio>
+#include "MainFrame.h"
+#include "Screenshot.h"
+#include "VXB2710App.h"
 
-int RunWindowed(int, char**)
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+int RunWindowed(int argc, char** argv)
 {
-    std::fputs("vxb2710: the windowed program is not built yet\n", stderr);
-    return 1;
+    QElapsedTimer started;
+    started.start();
+    QApplication app(argc, argv);
+    CVXB2710App theApp;
+    if (!theApp.InitInstance())
+        return 1;
+    CMainFrame* pFrame = theApp.GetMainFrame();
+
+    // For the start-up benchmark: report the first paint of the panel and
+    // close normally.
+    if (std::getenv("VXB2710_EXIT_AFTER_PAINT"))
+    {
+        QObject::connect(pFrame, &CMainFrame::FirstPaint, pFrame, [pFrame, started] {
+            std::printf("first paint after %lld ms\n", static_cast<long long>(started.elapsed()));
+            std::fflush(stdout);
+            pFrame->close();
+        });
+    }
+    // For tests and demonstrations: lines typed into the console one after
+    // the other, separated by line feeds.
+    std::unique_ptr<CScriptedSession> pSession;
+    if (const char* input = std::getenv("VXB2710_CONSOLE_INPUT"))
+    {
+        pSession = std::make_unique<CScriptedSession>(pFrame, QString::fromLocal8Bit(input).split(QLatin1Char('\n')),
+                                                      QString());
+        pSession->Start();
+    }
+    return theApp.Run();
 }

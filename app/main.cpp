@@ -1,4 +1,5 @@
 #include "BatchMode.h"
+#include "Screenshot.h"
 #include "Windowed.h"
 
 #include "link/SerialLog.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
         CSerialLog::Stop();
         return status;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0)
+        return RunScreenshot(argv[2], argc, argv);
 
     SBatchOptions options;
     bool batch = false;

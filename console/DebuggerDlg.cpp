@@ -184,10 +184,13 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     if (!m_pWindow || !m_edOutput)
         return 0;
 
-    // One line per print keeps the pane near its bound; the loop only
-    // matters when prints are longer than the lines they push out, which
-    // would otherwise let the pane grow without limit.
-    while (m_nOutputChars > kMaxOutput)
+    // One line per print keeps the pane near its bound as long as prints
+    // are no longer than the lines they push out. Long prints after many
+    // short lines would still let it grow, so past twice the bound more
+    // lines go.
+    if (m_nOutputChars > kMaxOutput)
+        RemoveFirstLine();
+    while (m_nOutputChars > kHardLimit)
         RemoveFirstLine();
 
     QString shown;

@@ -25,6 +25,8 @@ public:
     static constexpr int kMaxHistory = 11;
     // Beyond this many characters each print first drops the oldest line.
     static constexpr int kMaxOutput = 32767;
+    // Never more than this many before a print, whatever the prints' sizes.
+    static constexpr int kHardLimit = 2 * kMaxOutput;
 
     CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView);
     ~CDebuggerDlg();

@@ -1,0 +1,60 @@
+#include "AboutDlg.h"
+
+#include "AppIcon.h"
+
+#include "console/DialogUnits.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace
+{
+constexpr int kIdVersion = 1122;
+constexpr int kIdOk = 1;
+}
+
+CAboutDlg::CAboutDlg(QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("About VXB2710"));
+    setFont(CDialogUnits::SansSerif8());
+    const CDialogUnits units(font());
+
+    auto* pIcon = new QLabel(this);
+    pIcon->setPixmap(AppIcon().pixmap(32, 32));
+    pIcon->setGeometry(units.X(11), units.Y(17), 32, 32);
+
+    m_pVersion = new QLabel(this);
+    m_pVersion->setObjectName(QString::number(kIdVersion));
+    m_pVersion->setGeometry(units.Rect(40, 10, 130, 8));
+
+    auto* pAbout = new QLabel(QStringLiteral("VX2710 speakerphone evaluation board control program"), this);
+    pAbout->setGeometry(units.Rect(40, 25, 130, 18));
+    pAbout->setWordWrap(true);
+
+    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pOk->setObjectName(QString::number(kIdOk));
+    m_pOk->setGeometry(units.Rect(178, 7, 32, 14));
+    m_pOk->setDefault(true);
+    connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    setFixedSize(units.X(217), units.Y(55));
+    OnInitDialog();
+}
+
+QLabel* CAboutDlg::VersionLabel() const
+{
+    return m_pVersion;
+}
+
+QPushButton* CAboutDlg::OkButton() const
+{
+    return m_pOk;
+}
+
+void CAboutDlg::OnInitDialog()
+{
+    m_pVersion->setText(QStringLiteral("VXB2710.exe v1.0"));
+    m_pOk->setFocus();
+}

@@ -1,0 +1,101 @@
+#include "MainFrame.h"
+
+#include "AboutDlg.h"
+#include "AppIcon.h"
+
+#include "panel/MainMenu.h"
+#include "panel/SFView.h"
+
+#include <QEvent>
+#include <QMenuBar>
+#include <QShortcut>
+
+namespace
+{
+constexpr int kCommandSynchronize = 1130;
+constexpr int kCommandReset = 1134;
+constexpr int kCommandRegisterDialog = 32933;
+}
+
+CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitle)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(documentTitle + QStringLiteral(" - VXB2710"));
+    setWindowIcon(AppIcon());
+
+    m_pMenu = new CMainMenu(menuBar());
+    connect(m_pMenu, &CMainMenu::Command, this, &CMainFrame::OnCommand);
+    // Accelerator table 128. F3 and the standard edit and pane keys have no
+    // handler in the program, so they are left to the widgets.
+    AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_R), kCommandReset);
+    AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_S), kCommandSynchronize);
+    AddAccelerator(QKeySequence(Qt::Key_F2), kCommandRegisterDialog);
+
+    m_pView = new CVX2710SFView(pPlatform, this);
+    m_pView->SetMenu(m_pMenu);
+    m_pView->installEventFilter(this);
+    setCentralWidget(m_pView);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+CVX2710SFView* CMainFrame::GetView() const
+{
+    return m_pView;
+}
+
+CMainMenu* CMainFrame::GetMenu() const
+{
+    return m_pMenu;
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    switch (id)
+    {
+    case kCommandExit:
+        close();
+        break;
+    case kCommandAbout:
+        OnAppAbout();
+        break;
+    default:
+        m_pView->OnCommand(id);
+    }
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CMainFrame::showEvent(QShowEvent* pEvent)
+{
+    if (!m_bInitialUpdateDone)
+    {
+        // The view fixes its form size here; the window takes exactly that
+        // plus the menu bar.
+        m_bInitialUpdateDone = true;
+        m_pView->OnInitialUpdate();
+        setFixedSize(sizeHint());
+    }
+    QMainWindow::showEvent(pEvent);
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pView && pEvent->type() == QEvent::Paint && !m_bPainted)
+    {
+        m_bPainted = true;
+        QMetaObject::invokeMethod(this, &CMainFrame::FirstPaint, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+void CMainFrame::AddAccelerator(const QKeySequence& key, int id)
+{
+    auto* pShortcut = new QShortcut(key, this);
+    pShortcut->setContext(Qt::WindowShortcut);
+    connect(pShortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMainWindow>
+
+class CMainMenu;
+class CVX2710SFView;
+class IPlatformServices;
+
+// The main window: menu 128 and its accelerators around the signal-flow
+// view, sized to the view's form. No tool bar, no status bar.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kCommandAbout = 57664;
+    static constexpr int kCommandExit = 57665;
+
+    // Builds the menu bar and the accelerators, then the view, which opens
+    // the remembered port. The caption is "<document title> - VXB2710".
+    CMainFrame(IPlatformServices* pPlatform, const QString& documentTitle);
+    ~CMainFrame() override;
+
+    CVX2710SFView* GetView() const;
+    CMainMenu* GetMenu() const;
+
+    // A command of the menu bar or an accelerator: Exit and About here,
+    // everything else to the view.
+    void OnCommand(int id);
+    void OnAppAbout();
+
+signals:
+    // Once, queued after the view's first paint.
+    void FirstPaint();
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void AddAccelerator(const QKeySequence& key, int id);
+
+    CMainMenu* m_pMenu;
+    CVX2710SFView* m_pView;
+    bool m_bInitialUpdateDone = false;
+    bool m_bPainted = false;
+};

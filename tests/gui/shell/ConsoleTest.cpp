@@ -1,0 +1,279 @@
+#include "ShellFixture.h"
+
+#include "console/DebuggerDlg.h"
+#include "regdialog/RegisterDlg.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class ConsoleTest : public CViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        CViewFixture::SetUp();
+        m_pConsole = m_pView->GetDebuggerDlg();
+        m_pConsole->Open();
+        ASSERT_TRUE(m_pConsole->HasWindow());
+    }
+
+    void Type(const QString& line)
+    {
+        QLineEdit* pInput = m_pConsole->InputEdit();
+        pInput->setFocus();
+        QTest::keyClicks(pInput, line);
+        QTest::keyClick(pInput, Qt::Key_Return);
+    }
+
+    // A history key is handled when the console gets back to its events.
+    QString PressHistoryKey(Qt::Key key)
+    {
+        QTest::keyClick(m_pConsole->InputEdit(), key);
+        QCoreApplication::processEvents();
+        return m_pConsole->InputEdit()->text();
+    }
+
+    QString PaneText() const
+    {
+        return m_pConsole->OutputEdit()->toPlainText();
+    }
+
+    // The length the pane would have with "\r\n" between its lines.
+    int PaneLengthWithCrLf() const
+    {
+        const QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+        return static_cast<int>(pPane->toPlainText().size()) + pPane->document()->blockCount() - 1;
+    }
+
+    CDebuggerDlg* m_pConsole = nullptr;
+};
+
+TEST_F(ConsoleTest, NewWindowShowsOnlyTheBannerWithTheCaretOnTheThirdLine)
+{
+    QDialog* pWindow = m_pConsole->Window();
+    EXPECT_EQ(pWindow->windowTitle(), "Debugger Window");
+    EXPECT_EQ(PaneText(), "VXB2710 Debugger\n? for help\n");
+    EXPECT_EQ(m_pConsole->OutputLength(), 30);
+    EXPECT_TRUE(m_pConsole->OutputEdit()->textCursor().atEnd());
+    EXPECT_TRUE(m_pConsole->OutputEdit()->isReadOnly());
+    EXPECT_EQ(m_pConsole->OutputEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(pWindow->focusWidget(), m_pConsole->InputEdit());
+    EXPECT_EQ(pWindow->findChild<QLineEdit*>("1018"), m_pConsole->InputEdit());
+    EXPECT_EQ(pWindow->findChild<QPlainTextEdit*>("1019"), m_pConsole->OutputEdit());
+    EXPECT_EQ(QFontInfo(m_pConsole->OutputEdit()->font()).family(), "Liberation Mono");
+}
+
+TEST_F(ConsoleTest, HistoryKeepsTheLastElevenAndWalksBetweenOldestAndNewest)
+{
+    for (int i = 1; i <= 12; ++i)
+        Type(QStringLiteral("// line %1").arg(i));
+    ASSERT_EQ(m_pConsole->History().size(), 11u);
+    EXPECT_EQ(m_pConsole->History().front(), "// line 2");
+    EXPECT_EQ(m_pConsole->InputEdit()->text(), "");
+    // Comments print nothing, and the console echoes nothing of its own.
+    EXPECT_EQ(PaneText(), "VXB2710 Debugger\n? for help\n");
+
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Up), "// line 12");
+    for (int i = 11; i >= 2; --i)
+        EXPECT_EQ(PressHistoryKey(Qt::Key_Up), QStringLiteral("// line %1").arg(i));
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Up), "// line 2");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Down), "// line 3");
+    for (int i = 0; i < 12; ++i)
+        PressHistoryKey(Qt::Key_Down);
+    EXPECT_EQ(m_pConsole->InputEdit()->text(), "// line 12");
+}
+
+TEST_F(ConsoleTest, DownRightAfterEnterShowsTheNewestLine)
+{
+    Type("// first");
+    Type("// second");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Down), "// second");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Up), "// first");
+}
+
+TEST_F(ConsoleTest, UpAndDownBeforeAnyEntryChangeNothing)
+{
+    QTest::keyClicks(m_pConsole->InputEdit(), "abc");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Up), "abc");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Down), "abc");
+    EXPECT_EQ(m_pConsole->HistoryPos(), 0);
+}
+
+TEST_F(ConsoleTest, AnEmptyLineIsAnEmptyHistoryEntry)
+{
+    Type("// before");
+    Type("");
+    ASSERT_EQ(m_pConsole->History().size(), 2u);
+    EXPECT_EQ(m_pConsole->History().back(), "");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Up), "");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Up), "// before");
+}
+
+TEST_F(ConsoleTest, BoardCommandGoesOutAndIsKeptWithItsCarriageReturn)
+{
+    Type("  ver  ");
+    EXPECT_TRUE(BoardReceives("ver\r"));
+    ASSERT_EQ(m_pConsole->History().size(), 1u);
+    EXPECT_EQ(m_pConsole->History().back(), "ver\r");
+    // The trailing carriage return is not shown.
+    EXPECT_EQ(PaneText(), "VXB2710 Debugger\n? for help\nSent command: ver\n");
+
+    m_pty.ClearReceived();
+    PressHistoryKey(Qt::Key_Up);
+    QTest::keyClick(m_pConsole->InputEdit(), Qt::Key_Return);
+    EXPECT_TRUE(BoardReceives("ver\r"));
+    EXPECT_EQ(m_pty.ReadFor(100), "ver\r");
+    EXPECT_EQ(m_pConsole->History().back(), "ver\r");
+}
+
+TEST_F(ConsoleTest, EnterInTheOutputPaneRunsTheEntryLine)
+{
+    QTest::keyClicks(m_pConsole->InputEdit(), "// from the pane");
+    m_pConsole->OutputEdit()->setFocus();
+    QTest::keyClick(m_pConsole->OutputEdit(), Qt::Key_Return);
+    ASSERT_EQ(m_pConsole->History().size(), 1u);
+    EXPECT_EQ(m_pConsole->History().back(), "// from the pane");
+}
+
+TEST_F(ConsoleTest, ControlCharactersAreShownWithoutBreakingLines)
+{
+    m_pConsole->PrintText(1, "a\x01" "b\tc\x7f\r");
+    m_pConsole->PrintText(0, "two\r\nlines\n");
+    m_pConsole->PrintText(1, "cr\rinside");
+    const QString expected = QStringLiteral("a\u2401b\tc\u2421\ntwo\nlines\ncr\u240dinside\n");
+    EXPECT_EQ(PaneText(), QStringLiteral("VXB2710 Debugger\n? for help\n") + expected);
+    EXPECT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
+}
+
+TEST_F(ConsoleTest, BeyondTheBoundTheNextPrintRemovesExactlyTheFirstLine)
+{
+    const std::string line(98, 'x');
+    int printed = 0;
+    while (m_pConsole->OutputLength() <= CDebuggerDlg::kMaxOutput)
+        m_pConsole->PrintText(1, line + std::to_string(printed++ % 10));
+    ASSERT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
+    QTextDocument* pDocument = m_pConsole->OutputEdit()->document();
+    const int before = m_pConsole->OutputLength();
+    const int blocks = pDocument->blockCount();
+    const QString second = pDocument->firstBlock().next().text();
+    ASSERT_EQ(pDocument->firstBlock().text(), "VXB2710 Debugger");
+
+    m_pConsole->PrintText(1, "next");
+
+    EXPECT_EQ(pDocument->firstBlock().text(), second);
+    EXPECT_EQ(pDocument->blockCount(), blocks);
+    EXPECT_EQ(m_pConsole->OutputLength(), before - 18 + 6);
+    EXPECT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
+    EXPECT_TRUE(PaneText().endsWith("\nnext\n"));
+}
+
+TEST_F(ConsoleTest, PaneStaysBoundedUnderManyPrints)
+{
+    for (int i = 0; i < 3000; ++i)
+        m_pConsole->PrintText(1, "line " + std::to_string(10000 + i));
+    // Lines of 10 characters plus their line breaks.
+    EXPECT_LE(m_pConsole->OutputLength(), CDebuggerDlg::kMaxOutput + 12);
+    EXPECT_GT(m_pConsole->OutputLength(), CDebuggerDlg::kMaxOutput);
+    EXPECT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
+    EXPECT_TRUE(PaneText().endsWith("line 12999\n"));
+}
+
+TEST_F(ConsoleTest, PrintsLongerThanTheLinesTheyPushOutStillStayBounded)
+{
+    for (int i = 0; i < 2000; ++i)
+        m_pConsole->PrintText(1, "short");
+    for (int i = 0; i < 200; ++i)
+        m_pConsole->PrintText(1, std::string(1000, 'L'));
+    EXPECT_LE(m_pConsole->OutputLength(), CDebuggerDlg::kHardLimit + 1002);
+    EXPECT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
+}
+
+TEST_F(ConsoleTest, CloseAndReopenKeepsTheHistoryAndShowsOnlyTheBanner)
+{
+    Type("// kept");
+    m_pConsole->PrintText(1, "gone with the window");
+    m_pConsole->Window()->close();
+    ASSERT_TRUE(WaitFor([&] { return !m_pConsole->HasWindow(); }));
+    EXPECT_EQ(m_pConsole->InputEdit(), nullptr);
+    EXPECT_EQ(m_pConsole->PrintText(1, "dropped"), 0);
+    m_pView->GetProcessor().RunCommand("get RVol");
+
+    m_pConsole->Open();
+    ASSERT_TRUE(m_pConsole->HasWindow());
+    EXPECT_EQ(PaneText(), "VXB2710 Debugger\n? for help\n");
+    EXPECT_EQ(PressHistoryKey(Qt::Key_Up), "// kept");
+}
+
+TEST_F(ConsoleTest, EscapeClosesTheWindow)
+{
+    QTest::keyClick(m_pConsole->InputEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !m_pConsole->HasWindow(); }));
+}
+
+TEST_F(ConsoleTest, OpenOnAnOpenConsoleKeepsItsWindow)
+{
+    QDialog* pWindow = m_pConsole->Window();
+    m_pConsole->PrintText(1, "still here");
+    m_pView->OpenConsole();
+    EXPECT_EQ(m_pConsole->Window(), pWindow);
+    EXPECT_TRUE(PaneText().endsWith("still here\n"));
+}
+
+TEST_F(ConsoleTest, ResizingStretchesTheEntryAndThePane)
+{
+    QDialog* pWindow = m_pConsole->Window();
+    const QRect entry = m_pConsole->InputEdit()->geometry();
+    const QPoint paneTopLeft = m_pConsole->OutputEdit()->pos();
+    pWindow->resize(900, 700);
+    QCoreApplication::processEvents();
+    const int bottom = entry.top() + entry.height();
+    EXPECT_EQ(m_pConsole->InputEdit()->geometry(), QRect(entry.topLeft(), QSize(900 - 2 * entry.left(), entry.height())));
+    EXPECT_EQ(m_pConsole->OutputEdit()->geometry(),
+              QRect(paneTopLeft, QSize(900 - 2 * entry.left(), 700 - 2 * entry.top() - bottom)));
+}
+
+TEST_F(ConsoleTest, F2InTheConsoleOpensTheRegisterDetails)
+{
+    QDialog* pWindow = m_pConsole->Window();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    QTest::keyClick(m_pConsole->InputEdit(), Qt::Key_F2);
+    EXPECT_TRUE(WaitFor([&] { return m_pView->GetRegisterDlg()->HasWindow(); }));
+}
+
+TEST_F(ConsoleTest, BoardLinesFromTheReceiveThreadAppearInOrder)
+{
+    constexpr int kLines = 300;
+    std::string burst;
+    for (int i = 0; i < kLines; ++i)
+        burst += "board line " + std::to_string(i) + "\r\n";
+    BoardSends(burst);
+    const QString last = QStringLiteral("-> board line %1\n").arg(kLines - 1);
+    ASSERT_TRUE(WaitFor([&] { return PaneText().endsWith(last); }));
+
+    const QStringList lines = PaneText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kLines + 2);
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ(lines[i + 2], QStringLiteral("-> board line %1").arg(i));
+}
+
+TEST_F(ConsoleTest, ClosingThePortWhileTheBoardSendsDoesNotHang)
+{
+    std::string burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "flood " + std::to_string(i) + "\r\n";
+    BoardSends(burst);
+    ASSERT_TRUE(WaitFor([&] { return PaneText().contains("-> flood"); }));
+    Type("close");
+    Type("ver");
+    EXPECT_TRUE(PaneText().endsWith("Error sending command: ver\n"));
+    m_pView.reset();
+}
+}

@@ -1,0 +1,237 @@
+#include "ShellFixture.h"
+
+#include "app/AboutDlg.h"
+#include "app/MainFrame.h"
+#include "app/VXB2710App.h"
+#include "console/DebuggerDlg.h"
+#include "panel/MainMenu.h"
+#include "regdialog/RegisterDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <memory>
+#include <optional>
+
+namespace
+{
+QSettings Store()
+{
+    return QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("VXB2710"));
+}
+
+// The whole program in this process, with the real settings store of the
+// test's private configuration folder, emptied first.
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Store().clear();
+        m_pApp = std::make_unique<CVXB2710App>();
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pFrame = m_pApp->GetMainFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    }
+
+    void TearDown() override
+    {
+        m_pApp.reset();
+    }
+
+    CVX2710SFView* View() const
+    {
+        return m_pFrame->GetView();
+    }
+
+    CTempDir m_dir;
+    CPseudoTerminal m_com1;
+    CPseudoTerminal m_com2;
+    CScopedEnv m_env1{"VXB2710_COM1", m_com1.SlavePath()};
+    CScopedEnv m_env2{"VXB2710_COM2", m_com2.SlavePath()};
+    std::unique_ptr<CVXB2710App> m_pApp;
+    QPointer<CMainFrame> m_pFrame;
+};
+
+TEST_F(ShellTest, MainWindowIsCaptionedMenuAndViewOnly)
+{
+    EXPECT_EQ(m_pFrame->windowTitle(), "Control Panel - VXB2710");
+    EXPECT_EQ(m_pFrame->centralWidget(), View());
+    EXPECT_TRUE(m_pFrame->findChildren<QToolBar*>().isEmpty());
+    EXPECT_TRUE(m_pFrame->findChildren<QStatusBar*>().isEmpty());
+    EXPECT_FALSE(m_pFrame->menuBar()->actions().isEmpty());
+    EXPECT_EQ(View()->size(), View()->sizeHint());
+    EXPECT_EQ(m_pFrame->minimumSize(), m_pFrame->maximumSize());
+    EXPECT_FALSE(m_pFrame->windowIcon().isNull());
+}
+
+TEST_F(ShellTest, FirstStartWithoutSettingsOpensCom1AndPrintsNothing)
+{
+    EXPECT_EQ(View()->GetProcessor().GetRememberedPort(), 1);
+    View()->GetProcessor().RunCommand("ver");
+    EXPECT_NE(m_com1.ReadUntil("ver\r").find("ver\r"), std::string::npos);
+    View()->OpenConsole();
+    EXPECT_EQ(View()->GetDebuggerDlg()->OutputEdit()->toPlainText(), "VXB2710 Debugger\n? for help\n");
+}
+
+TEST_F(ShellTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEscape)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape})
+    {
+        QString title;
+        QString version;
+        bool okIsDefault = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            auto* pAbout = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            if (!pAbout)
+                return;
+            probe.stop();
+            title = pAbout->windowTitle();
+            version = pAbout->VersionLabel()->text();
+            okIsDefault = pAbout->OkButton()->isDefault();
+            QTest::keyClick(pAbout, key);
+        });
+        probe.start(10);
+        m_pFrame->GetMenu()->Action(CMainFrame::kCommandAbout)->trigger();
+        EXPECT_EQ(title, "About VXB2710");
+        EXPECT_EQ(version, "VXB2710.exe v1.0");
+        EXPECT_TRUE(okIsDefault);
+    }
+}
+
+TEST_F(ShellTest, AcceleratorsReachTheView)
+{
+    struct SCase
+    {
+        QKeySequence key;
+        const char* pszSent;
+    };
+    const SCase cases[] = {{QKeySequence(Qt::CTRL | Qt::Key_R), "r\r"}, {QKeySequence(Qt::CTRL | Qt::Key_S), "rd\r"}};
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame));
+    for (const SCase& c : cases)
+    {
+        m_com1.ClearReceived();
+        QTest::keySequence(m_pFrame, c.key);
+        EXPECT_NE(m_com1.ReadUntil(c.pszSent).find(c.pszSent), std::string::npos) << c.key.toString().toStdString();
+    }
+    QTest::keyClick(m_pFrame, Qt::Key_F2);
+    EXPECT_TRUE(View()->GetRegisterDlg()->HasWindow());
+    // F3 has no handler.
+    QTest::keyClick(m_pFrame, Qt::Key_F3);
+}
+
+TEST_F(ShellTest, ExitStoresTheRememberedPort)
+{
+    View()->GetProcessor().RunCommand("open 2");
+    ASSERT_EQ(View()->GetProcessor().GetRememberedPort(), 2);
+    View()->OpenConsole();
+    View()->OpenRegisterDialog();
+    m_pFrame->GetMenu()->Action(CMainFrame::kCommandExit)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return m_pFrame.isNull(); }));
+    EXPECT_EQ(Store().value("Comm/Port").toInt(), 2);
+}
+
+TEST_F(ShellTest, CloseBoxStoresTheRememberedPortToo)
+{
+    View()->GetProcessor().RunCommand("open 2");
+    m_pFrame->close();
+    ASSERT_TRUE(WaitFor([&] { return m_pFrame.isNull(); }));
+    EXPECT_EQ(Store().value("Comm/Port").toInt(), 2);
+}
+
+// The built program as a child, with its own settings and working folder.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        QSettings settings(m_home.filePath("Local AppWizard-Generated Applications/VXB2710.conf"), QSettings::IniFormat);
+        settings.setValue("Comm/Port", 1);
+        settings.sync();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", m_home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VXB2710_COM1", QString::fromStdString(m_com1.SlavePath()));
+        env.insert("VXB2710_COM2", QString::fromStdString(m_com2.SlavePath()));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(m_home.path());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
+    void TearDown() override
+    {
+        if (m_process.state() != QProcess::NotRunning)
+        {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // Runs the program to its end; the exit code, or none after a crash or
+    // time-out.
+    std::optional<int> Run(const QStringList& arguments)
+    {
+        m_process.start(VXB_PROGRAM, arguments);
+        if (!m_process.waitForFinished(60000) || m_process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return m_process.exitCode();
+    }
+
+    int StoredPort() const
+    {
+        QSettings settings(m_home.filePath("Local AppWizard-Generated Applications/VXB2710.conf"), QSettings::IniFormat);
+        return settings.value("Comm/Port").toInt();
+    }
+
+    void SetInput(const QString& lines)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert("VXB2710_CONSOLE_INPUT", lines);
+        m_process.setProcessEnvironment(env);
+    }
+
+    QTemporaryDir m_home;
+    CPseudoTerminal m_com1;
+    CPseudoTerminal m_com2;
+    QProcess m_process;
+};
+
+TEST_F(ProgramTest, QuitEndsWithoutStoringThePort)
+{
+    SetInput("open 2\nver\nquit");
+    EXPECT_EQ(Run({}), 0);
+    // The lines really ran: COM2 was opened and got the command.
+    EXPECT_NE(m_com2.ReadUntil("ver\r", std::chrono::milliseconds(2000)).find("ver\r"), std::string::npos);
+    EXPECT_EQ(StoredPort(), 1);
+}
+
+TEST_F(ProgramTest, ScreenshotModeWritesThreePictures)
+{
+    const QString dir = m_home.filePath("shots");
+    EXPECT_EQ(Run({"--screenshot", dir}), 0);
+    for (const char* name : {"panel.png", "console.png", "registers.png"})
+    {
+        const QImage image(QDir(dir).filePath(name));
+        EXPECT_FALSE(image.isNull()) << name;
+        EXPECT_GT(image.width(), 200) << name;
+    }
+    EXPECT_NE(m_com1.ReadUntil("ver\r").find("ver\r"), std::string::npos);
+}
+}
