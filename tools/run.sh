@@ -14,11 +14,28 @@ program=build/run/app/vxb2710
 
 if [ -z "${VXB2710_COM1:-}" ]; then
     rundir=$(mktemp -d)
-    trap 'kill "$board" 2>/dev/null || true; rm -rf "$rundir"' EXIT
+    board=""
+    stop_board() {
+        if [ -n "$board" ]; then
+            kill "$board" 2>/dev/null || true
+            wait "$board" 2>/dev/null || true
+        fi
+        rm -rf "$rundir"
+    }
+    trap stop_board EXIT
+    # The board also ends by itself when this script dies (parent-death signal).
     build/run/board/vxb2710-board --link "$rundir/com1" > "$rundir/board.out" &
     board=$!
-    for _ in $(seq 100); do [ -e "$rundir/com1" ] && break; sleep 0.05; done
+    for _ in $(seq 100); do
+        [ -L "$rundir/com1" ] && break
+        kill -0 "$board" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ ! -L "$rundir/com1" ]; then
+        echo "The virtual board did not start." >&2
+        exit 1
+    fi
     export VXB2710_COM1="$rundir/com1"
-    echo "Virtual board on $(head -n1 "$rundir/board.out" 2>/dev/null || echo "$VXB2710_COM1") as COM1"
+    echo "Virtual board on $(head -n1 "$rundir/board.out") as COM1"
 fi
 "$program" "$@"
