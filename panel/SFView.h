@@ -90,6 +90,9 @@ private:
 
     QSlider* m_sliderRVol = nullptr;
     QSlider* m_sliderTVol = nullptr;
+    // The notifications reach the view only from the end of its constructor
+    // to the start of its destructor; set before the processor starts up.
+    std::atomic<bool> m_bWindowExists{false};
     // Declared before the processor: its destructor closes the port, which
     // may still service pending prints.
     CSyncPrintQueue m_printQueue;
@@ -99,8 +102,5 @@ private:
 
     std::unique_ptr<CPanelForm> m_pForm;
     CMainMenu* m_pMenu = nullptr;
-    // The notifications reach the view only from the end of its constructor
-    // to the start of its destructor.
-    std::atomic<bool> m_bWindowExists{false};
     bool m_bInitialUpdateDone = false;
 };

@@ -1,0 +1,285 @@
+// Panel controls driven like a user does, with COM1 on a pseudo-terminal:
+// what reaches the wire, and what the refresh shows afterwards.
+
+#include "PanelTestSupport.h"
+
+#include "console/DebuggerDlg.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <set>
+
+using namespace paneltest;
+
+namespace
+{
+// Where the slider draws its thumb.
+QPoint HandleCentre(QSlider* pSlider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(pSlider);
+    option.orientation = pSlider->orientation();
+    option.minimum = pSlider->minimum();
+    option.maximum = pSlider->maximum();
+    option.sliderPosition = pSlider->sliderPosition();
+    option.sliderValue = pSlider->value();
+    option.singleStep = pSlider->singleStep();
+    option.pageStep = pSlider->pageStep();
+    option.tickPosition = pSlider->tickPosition();
+    option.tickInterval = pSlider->tickInterval();
+    option.upsideDown = pSlider->invertedAppearance();
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider).center();
+}
+}
+
+class PanelWire : public CWiredViewFixture
+{
+};
+
+TEST_F(PanelWire, EnableBoxWritesItsRegisterThenShowsTheModel)
+{
+    ASSERT_EQ(Get("AECD"), 0);
+    QTest::mouseClick(Control(1001), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("wr 020a\r").find("wr 020a\r"), std::string::npos);
+    EXPECT_EQ(Get("AECD"), 1);
+    Pump();
+    EXPECT_FALSE(IsChecked(Control(1001)));
+    EXPECT_TRUE(Control(1001)->isEnabled());
+    for (int id : {1106, 1107, 1108, 1109, 1110, 1002, 1003, 1004})
+        EXPECT_FALSE(Control(id)->isEnabled()) << id;
+    EXPECT_EQ(TextOf(1128), "Reg 5: 020a");
+
+    QTest::mouseClick(Control(1001), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("wr 000a\r").find("wr 000a\r"), std::string::npos);
+    Pump();
+    EXPECT_TRUE(IsChecked(Control(1001)));
+    EXPECT_TRUE(Control(1106)->isEnabled());
+}
+
+TEST_F(PanelWire, FlagBoxTogglesItsBit)
+{
+    QTest::mouseClick(Control(1078), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("wr 800a\r").find("wr 800a\r"), std::string::npos);
+    Pump();
+    EXPECT_EQ(Get("HwlD"), 1);
+    EXPECT_TRUE(IsChecked(Control(1078)));
+}
+
+TEST_F(PanelWire, BoxFollowsTheModelNotItsOwnState)
+{
+    // The box shows enabled while the model already says disabled: a click
+    // still flips the model's bit, and the refresh shows the result.
+    m_pView->GetProcessor().GetBank()->SetRegister(5, 0x020a, 1);
+    ASSERT_TRUE(IsChecked(Control(1001)));
+    QTest::mouseClick(Control(1001), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("wr 000a\r").find("wr 000a\r"), std::string::npos);
+    Pump();
+    EXPECT_TRUE(IsChecked(Control(1001)));
+}
+
+TEST_F(PanelWire, PushRadiosSetTheirValueAndStayExclusive)
+{
+    QTest::mouseClick(Control(1003), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("wr a420\r").find("wr a420\r"), std::string::npos);
+    Pump();
+    EXPECT_EQ(Get("ACC"), 1);
+    EXPECT_TRUE(IsChecked(Control(1003)));
+    EXPECT_FALSE(IsChecked(Control(1002)));
+    // The other group keeps its own mark.
+    EXPECT_TRUE(IsChecked(Control(1006)));
+
+    QTest::mouseClick(Control(1008), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("wr 2a42\r").find("wr 2a42\r"), std::string::npos);
+    Pump();
+    EXPECT_TRUE(IsChecked(Control(1008)));
+    EXPECT_TRUE(IsChecked(Control(1003)));
+}
+
+TEST_F(PanelWire, PushRadioAlreadySelectedWritesAgain)
+{
+    ASSERT_TRUE(IsChecked(Control(1002)));
+    QTest::mouseClick(Control(1002), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("wr a400\r").find("wr a400\r"), std::string::npos);
+    Pump();
+    EXPECT_TRUE(IsChecked(Control(1002)));
+}
+
+TEST_F(PanelWire, ListSelectionSetsItsField)
+{
+    auto* pList = qobject_cast<QComboBox*>(Control(105));
+    ASSERT_TRUE(pList);
+    pList->showPopup();
+    QAbstractItemView* pItems = pList->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pItems->isVisible(); }, kDeadlineMs));
+    ASSERT_EQ(pList->model()->index(2, 0).data().toString(), "9.5 dB");
+    // Down twice in the open list, then Enter: one selection of the third item.
+    QTest::keyClick(pItems, Qt::Key_Down);
+    QTest::keyClick(pItems, Qt::Key_Down);
+    EXPECT_EQ(WireNow(), "");
+    QTest::keyClick(pItems, Qt::Key_Return);
+    EXPECT_EQ(WaitForWire("wr 0088\r"), "wr 0088\r");
+    EXPECT_EQ(Get("RGain"), 2);
+    Pump();
+    EXPECT_EQ(pList->currentIndex(), 2);
+}
+
+TEST_F(PanelWire, RefreshSettingAListWritesNothing)
+{
+    m_pView->GetProcessor().SetBitfield("ASdt", 2, 1);
+    Pump();
+    EXPECT_EQ(qobject_cast<QComboBox*>(Control(108))->currentIndex(), 2);
+    EXPECT_EQ(WireNow(), "");
+}
+
+TEST_F(PanelWire, SliderDragFollowsInTheModelAndWritesOnceAtTheRelease)
+{
+    auto* pSlider = qobject_cast<QSlider*>(Control(1138));
+    ASSERT_TRUE(pSlider);
+    ASSERT_EQ(pSlider->value(), 11);
+    const QPoint start = HandleCentre(pSlider);
+    QTest::mousePress(pSlider, Qt::LeftButton, {}, start);
+    ASSERT_TRUE(pSlider->isSliderDown());
+    std::set<std::string> captions;
+    for (int x = start.x(); x >= 0; x -= 2)
+    {
+        QTest::mouseMove(pSlider, QPoint(x, start.y()));
+        Pump();
+        captions.insert(TextOf(1113));
+    }
+    EXPECT_EQ(pSlider->sliderPosition(), 0);
+    EXPECT_EQ(Get("RVol"), 15);
+    EXPECT_EQ(TextOf(1113), "RVol: mute");
+    EXPECT_TRUE(captions.count("RVol: +15 dB"));
+    EXPECT_TRUE(captions.count("RVol: -12 dB"));
+    EXPECT_EQ(WireNow(), "");
+
+    QTest::mouseRelease(pSlider, Qt::LeftButton, {}, QPoint(0, start.y()));
+    const std::string wire = WaitForWire("wr af00\r");
+    EXPECT_EQ(wire, "wr af00\r");
+    EXPECT_EQ(WireNow(), "wr af00\r");
+    Pump();
+    EXPECT_EQ(pSlider->value(), 0);
+}
+
+TEST_F(PanelWire, SliderKeyMovesOnPressAndWritesOnRelease)
+{
+    auto* pSlider = qobject_cast<QSlider*>(Control(1137));
+    ASSERT_TRUE(pSlider);
+    ASSERT_EQ(pSlider->value(), 5);
+    pSlider->setFocus();
+    QTest::keyPress(pSlider, Qt::Key_Left);
+    Pump();
+    EXPECT_EQ(Get("TVol"), 11);
+    EXPECT_EQ(TextOf(1112), "TVol: -3 dB");
+    EXPECT_EQ(WireNow(), "");
+    QTest::keyRelease(pSlider, Qt::Key_Left);
+    EXPECT_EQ(WaitForWire("wr 2b02\r"), "wr 2b02\r");
+    EXPECT_EQ(WireNow(), "wr 2b02\r");
+}
+
+TEST_F(PanelWire, RefreshMovingASliderWritesNothing)
+{
+    m_pView->GetProcessor().SetBitfield("RVol", 0, 1);
+    Pump();
+    EXPECT_EQ(qobject_cast<QSlider*>(Control(1138))->value(), 15);
+    EXPECT_EQ(WireNow(), "");
+}
+
+TEST_F(PanelWire, ButtonsSendTheirCommands)
+{
+    QTest::mouseClick(Control(1130), Qt::LeftButton);
+    EXPECT_NE(WaitForWire("rd\r").find("rd\r"), std::string::npos);
+    m_pty.ClearReceived();
+    QTest::mouseClick(Control(1134), Qt::LeftButton);
+    EXPECT_EQ(WaitForWire("r\r"), "r\r");
+    m_pty.ClearReceived();
+    m_pView->OnCommand(1130);
+    EXPECT_EQ(WaitForWire("rd\r"), "rd\r");
+    m_pty.ClearReceived();
+    m_pView->OnCommand(1134);
+    EXPECT_EQ(WaitForWire("r\r"), "r\r");
+}
+
+TEST_F(PanelWire, BoardLinesReachTheConsoleFromTheReceiveThread)
+{
+    m_pView->OpenConsole();
+    ASSERT_TRUE(m_pView->GetDebuggerDlg()->HasWindow());
+    m_pty.Write("hello from the board\r\n");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return m_pView->GetDebuggerDlg()->OutputEdit()->toPlainText().contains("-> hello from the board");
+        },
+        kDeadlineMs));
+}
+
+class PanelReadBack : public CWiredViewFixture
+{
+protected:
+    // The board's answer to "rd", and the refreshes it causes.
+    void ReadBack(const std::vector<std::string>& words)
+    {
+        BoardReadBack(words);
+        const std::string label = "Reg 5: " + words[5];
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TextOf(1122) == "Reg 0: " + words[0] && TextOf(1128) == label; },
+                                    kDeadlineMs));
+        Pump();
+    }
+};
+
+TEST_F(PanelReadBack, VolumeReadBackMovesCaptionSliderAndHiddenList)
+{
+    ReadBack({"a500", "2a02", "0004", "0006", "0008", "000a"});
+    EXPECT_EQ(TextOf(1113), "RVol: +15 dB");
+    EXPECT_EQ(qobject_cast<QSlider*>(Control(1138))->value(), 10);
+    EXPECT_EQ(qobject_cast<QComboBox*>(Control(103))->currentIndex(), 5);
+    EXPECT_EQ(Get("RVol"), 5);
+    // Shown, not written back.
+    EXPECT_EQ(WireNow(), "");
+}
+
+TEST_F(PanelReadBack, RawThreeInAccLeavesNoRadioChecked)
+{
+    ReadBack({"a460", "2a02", "0004", "0006", "0008", "000a"});
+    for (int id : {1002, 1003, 1004})
+        EXPECT_FALSE(IsChecked(Control(id))) << id;
+    EXPECT_TRUE(IsChecked(Control(1006)));
+}
+
+TEST_F(PanelReadBack, HalfDuplexDisabledGreysItsLabels)
+{
+    ReadBack({"e400", "2a02", "0004", "0006", "0008", "000a"});
+    EXPECT_FALSE(IsChecked(Control(1084)));
+    for (int id = 1100; id <= 1104; ++id)
+        EXPECT_FALSE(Control(id)->isEnabled()) << id;
+}
+
+TEST_F(PanelReadBack, EveryRegisterOfTheAnswerIsShown)
+{
+    ReadBack({"a400", "6a02", "1004", "0006", "00c8", "030a"});
+    EXPECT_EQ(TextOf(1125), "Reg 1: 6a02");
+    EXPECT_EQ(TextOf(1127), "Reg 2: 1004");
+    EXPECT_EQ(TextOf(1126), "Reg 4: 00c8");
+    EXPECT_EQ(TextOf(1104), "THDet: 9 dB");
+    EXPECT_EQ(TextOf(1087), "RSThd: 9 dB");
+    EXPECT_EQ(qobject_cast<QComboBox*>(Control(105))->currentIndex(), 3);
+    EXPECT_FALSE(IsChecked(Control(1001)));
+    EXPECT_FALSE(IsChecked(Control(1005)));
+}
+
+TEST_F(PanelReadBack, ClosingWhileTheBoardTalksDoesNotHang)
+{
+    // Lines keep arriving while nobody pumps the GUI thread; the receive
+    // thread waits to show them, and the view's end must let it go.
+    std::string lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    m_pty.Write(lines);
+    m_pView.reset();
+    SUCCEED();
+}
