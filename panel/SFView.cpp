@@ -1,7 +1,9 @@
 #include "SFView.h"
 
+#include "DiagramPainter.h"
 #include "DisplayTable.h"
 #include "MainMenu.h"
+#include "MenuCommands.h"
 #include "PanelForm.h"
 #include "PanelSlider.h"
 
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,7 +47,8 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     : QWidget(pParent),
       m_printQueue([this](const std::string& text, int newline) { OnPrintLine(newline, text); },
                    [this] { QMetaObject::invokeMethod(this, [this] { m_printQueue.Service(); }, Qt::QueuedConnection); }),
-      m_processor(this, pPlatform)
+      m_processor(this, pPlatform),
+      m_pPlatform(pPlatform)
 {
     m_pRegisterDlg = new CRegisterDlg(&m_processor, this);
     m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this);
@@ -393,8 +397,14 @@ void CVX2710SFView::paintEvent(QPaintEvent*)
     OnDraw(painter);
 }
 
-void CVX2710SFView::OnDraw(QPainter&)
+void CVX2710SFView::OnDraw(QPainter& painter)
 {
+    const auto controlRect = [this](int id) {
+        const QWidget* pControl = Control(id);
+        return pControl ? pControl->geometry() : QRect();
+    };
+    const auto bitfield = [this](const char* field) { return m_processor.GetBitfield(field, 1); };
+    DrawDiagram(painter, LayoutDiagram(controlRect, rect(), bitfield));
 }
 
 void CVX2710SFView::contextMenuEvent(QContextMenuEvent* pEvent)
@@ -402,22 +412,41 @@ void CVX2710SFView::contextMenuEvent(QContextMenuEvent* pEvent)
     OnContextMenu(pEvent->globalPos());
 }
 
-void CVX2710SFView::OnContextMenu(const QPoint&)
+QMenu* CVX2710SFView::ContextMenuAt(const QPoint& globalPos) const
 {
+    if (!m_pMenu)
+        return nullptr;
+    // The controls are the view's children: their geometry is in its
+    // client coordinates.
+    const auto controlRect = [this](int id) {
+        const QWidget* pControl = Control(id);
+        return pControl ? pControl->geometry() : QRect();
+    };
+    return ::ContextMenuAt(*m_pMenu, mapFromGlobal(globalPos), controlRect);
 }
 
-void CVX2710SFView::OnPortCom(int)
+void CVX2710SFView::OnContextMenu(const QPoint& globalPos)
 {
+    if (QMenu* pPopup = ContextMenuAt(globalPos))
+        pPopup->popup(globalPos);
 }
 
-void CVX2710SFView::OnRegsCommand(int)
+void CVX2710SFView::OnPortCom(int port)
 {
+    RunPortCommand(m_processor, *m_pPlatform, port);
+}
+
+void CVX2710SFView::OnRegsCommand(int id)
+{
+    RunRegsCommand(m_processor, *m_pPlatform, id);
 }
 
 void CVX2710SFView::OnSaveSetup()
 {
+    SaveSetup(m_processor, *m_pPlatform);
 }
 
 void CVX2710SFView::OnLoadSetup()
 {
+    LoadSetup(m_processor);
 }

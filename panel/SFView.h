@@ -16,6 +16,7 @@ class CPanelForm;
 class CRegisterDlg;
 struct SDisplayRow;
 class IPlatformServices;
+class QMenu;
 class QPainter;
 class QSlider;
 
@@ -46,6 +47,9 @@ public:
     CRegisterDlg* GetRegisterDlg() const;
     // The panel control with this id (null when there is none).
     QWidget* Control(int id) const;
+    // The popup a right-click at this screen point shows: the Regs submenu
+    // of the block there, or the whole Regs menu; null without a menu bar.
+    QMenu* ContextMenuAt(const QPoint& globalPos) const;
 
     // INotifyWindow
     void PostRefresh(int wparam) override;
@@ -103,4 +107,6 @@ private:
     std::unique_ptr<CPanelForm> m_pForm;
     CMainMenu* m_pMenu = nullptr;
     bool m_bInitialUpdateDone = false;
+    // Message boxes and file dialogs of the menu commands.
+    IPlatformServices* m_pPlatform;
 };

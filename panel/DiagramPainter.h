@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+// The block diagram drawn behind the panel's controls: the receive path
+// along the top, the transmit path along the bottom, a summing junction on
+// each, the echo cancellers and the sidetones. Everything is computed from
+// the controls' current rectangles at each paint; nothing is kept.
+
+// The arrowhead at tip of a segment coming from `from`: a triangle whose
+// back corners lie 6 pixels behind the tip, 30 degrees to either side.
+struct SArrowHead
+{
+    QPoint p0;
+    QPoint tip;
+    QPoint p2;
+};
+SArrowHead ArrowHead(const QPoint& from, const QPoint& tip);
+
+// The connected line through the n points with the current pen, then the
+// filled arrowhead at the last point with the current pen and brush.
+void DrawArrow(QPainter& painter, const QPoint* pts, int n);
+
+// The summing junction: a 32 x 32 symbol, a white disc with a black outline
+// and a black sigma, its top-left corner at topLeft.
+inline constexpr int kJunctionSize = 32;
+void DrawJunction(QPainter& painter, const QPoint& topLeft);
+
+struct SDiagramLine
+{
+    std::vector<QPoint> points; // the head is at the last
+    bool bGray = false;         // the block feeding a junction is switched off
+};
+
+struct SDiagram
+{
+    QPoint receiveJunction;  // top-left corners of the two symbols
+    QPoint transmitJunction;
+    std::vector<SDiagramLine> lines; // lines 1 to 18 in drawing order
+};
+
+// Rectangle of the control with this id in the view's client coordinates.
+using ControlRectFn = std::function<QRect(int id)>;
+// Cached value of a bitfield.
+using BitfieldFn = std::function<int(const char* field)>;
+
+SDiagram LayoutDiagram(const ControlRectFn& controlRect, const QRect& view, const BitfieldFn& bitfield);
+
+// Draws the receive junction, lines 1 to 9, the transmit junction, then
+// lines 10 to 18, black or gray, with pens and brushes made for this paint.
+void DrawDiagram(QPainter& painter, const SDiagram& diagram);
