@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -168,6 +169,7 @@ void CDebuggerDlg::Open()
 
     m_pWindow = pWindow;
     m_nOutputChars = 0;
+    m_bScrollPending = false;
     pWindow->resize(units.X(333), units.Y(195));
     pWindow->show();
     m_edInput->setFocus();
@@ -199,7 +201,7 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(shown);
     m_nOutputChars += count;
-    m_edOutput->moveCursor(QTextCursor::End);
+    ShowEnd();
     return 0;
 }
 
@@ -291,6 +293,32 @@ void CDebuggerDlg::OnWindowDestroyed()
     m_edInput = nullptr;
     m_edOutput = nullptr;
     m_nOutputChars = 0;
+}
+
+void CDebuggerDlg::ShowEnd()
+{
+    // The caret follows insertions at its own place, so it only needs moving
+    // when the user put it elsewhere.
+    QTextCursor caret = m_edOutput->textCursor();
+    if (!caret.atEnd() || caret.hasSelection())
+    {
+        caret.movePosition(QTextCursor::End);
+        m_edOutput->setTextCursor(caret);
+    }
+    // Scrolling lays out the lines it passes, so a burst of prints scrolls
+    // once, when the event loop gets back to painting.
+    if (m_bScrollPending)
+        return;
+    m_bScrollPending = true;
+    QPlainTextEdit* pPane = m_edOutput;
+    QMetaObject::invokeMethod(
+        pPane,
+        [this, pPane] {
+            m_bScrollPending = false;
+            pPane->horizontalScrollBar()->setValue(0);
+            pPane->verticalScrollBar()->setValue(pPane->verticalScrollBar()->maximum());
+        },
+        Qt::QueuedConnection);
 }
 
 void CDebuggerDlg::RemoveFirstLine()

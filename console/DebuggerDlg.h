@@ -58,6 +58,7 @@ private:
     void OnForwardedCommand(int id);
     void OnWindowDestroyed();
     void RemoveFirstLine();
+    void ShowEnd();
 
     QPointer<QDialog> m_pWindow;
     QPlainTextEdit* m_edOutput = nullptr;
@@ -68,4 +69,5 @@ private:
     CVX2710SFView* m_pParentView;
     CCommandProcessor* m_pProcessor;
     int m_nOutputChars = 0;
+    bool m_bScrollPending = false;
 };

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <string>
@@ -275,5 +276,17 @@ TEST_F(ConsoleTest, ClosingThePortWhileTheBoardSendsDoesNotHang)
     Type("ver");
     EXPECT_TRUE(PaneText().endsWith("Error sending command: ver\n"));
     m_pView.reset();
+}
+}
+
+namespace
+{
+TEST_F(ConsoleTest, PaneScrollsToTheNewestLine)
+{
+    for (int i = 0; i < 500; ++i)
+        m_pConsole->PrintText(1, "line " + std::to_string(i));
+    QScrollBar* pBar = m_pConsole->OutputEdit()->verticalScrollBar();
+    ASSERT_TRUE(WaitFor([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
+    EXPECT_TRUE(m_pConsole->OutputEdit()->textCursor().atEnd());
 }
 }
