@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 
+#include "AboutDlg.h"
 #include "MainFrame.h"
 #include "VXB2710App.h"
 
@@ -99,6 +100,8 @@ void CScriptedSession::SaveScreenshots()
     bool ok = Save(m_pFrame, QStringLiteral("panel.png"));
     ok = Save(pView->GetDebuggerDlg()->Window(), QStringLiteral("console.png")) && ok;
     ok = Save(pView->GetRegisterDlg()->Window(), QStringLiteral("registers.png")) && ok;
+    CAboutDlg about(m_pFrame);
+    ok = Save(&about, QStringLiteral("about.png")) && ok;
     m_bSucceeded = ok;
 }
 

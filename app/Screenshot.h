@@ -10,8 +10,8 @@ class CMainFrame;
 
 // Drives the running program as a user would: opens the console, types
 // lines into it one after the other, each once the console has been quiet
-// for a moment, and optionally renders the main window, the console and the
-// register details to PNG files and closes the main window.
+// for a moment, and optionally renders the main window, the console, the
+// register details and the About box to PNG files and closes the main window.
 class CScriptedSession : public QObject
 {
     Q_OBJECT
@@ -41,6 +41,6 @@ private:
 
 // vxb2710 --screenshot DIR: the windowed program against whatever COM1 is,
 // with the console and the register details open and a few commands typed,
-// rendered to DIR/panel.png, DIR/console.png and DIR/registers.png. Exit
-// status 0 when all three were written.
+// rendered to DIR/panel.png, DIR/console.png and DIR/registers.png, and the
+// About box to DIR/about.png. Exit status 0 when all were written.
 int RunScreenshot(const char* dir, int argc, char** argv);

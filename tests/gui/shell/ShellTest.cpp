@@ -222,11 +222,11 @@ TEST_F(ProgramTest, QuitEndsWithoutStoringThePort)
     EXPECT_EQ(StoredPort(), 1);
 }
 
-TEST_F(ProgramTest, ScreenshotModeWritesThreePictures)
+TEST_F(ProgramTest, ScreenshotModeWritesItsPictures)
 {
     const QString dir = m_home.filePath("shots");
     EXPECT_EQ(Run({"--screenshot", dir}), 0);
-    for (const char* name : {"panel.png", "console.png", "registers.png"})
+    for (const char* name : {"panel.png", "console.png", "registers.png", "about.png"})
     {
         const QImage image(QDir(dir).filePath(name));
         EXPECT_FALSE(image.isNull()) << name;
