@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <cstdio>
 #include <set>
 
 using namespace paneltest;
@@ -181,6 +182,23 @@ TEST_F(PanelWire, SliderKeyMovesOnPressAndWritesOnRelease)
     QTest::keyRelease(pSlider, Qt::Key_Left);
     EXPECT_EQ(WaitForWire("wr 2b02\r"), "wr 2b02\r");
     EXPECT_EQ(WireNow(), "wr 2b02\r");
+}
+
+TEST_F(PanelWire, GrooveClickWritesOnceAtTheRelease)
+{
+    auto* pSlider = qobject_cast<QSlider*>(Control(1138));
+    ASSERT_TRUE(pSlider);
+    const QPoint groove(2, HandleCentre(pSlider).y());
+    QTest::mousePress(pSlider, Qt::LeftButton, {}, groove);
+    Pump();
+    EXPECT_LT(pSlider->sliderPosition(), 11);
+    EXPECT_EQ(Get("RVol"), 15 - pSlider->sliderPosition());
+    EXPECT_EQ(WireNow(), "");
+    QTest::mouseRelease(pSlider, Qt::LeftButton, {}, groove);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "wr a%x00\r", Get("RVol"));
+    EXPECT_EQ(WaitForWire(expected), expected);
+    EXPECT_EQ(WireNow(), expected);
 }
 
 TEST_F(PanelWire, RefreshMovingASliderWritesNothing)
