@@ -1,0 +1,95 @@
+#include "MenuViewFixture.h"
+
+#include "board/BoardProcess.h"
+
+#include <filesystem>
+
+using menutest::CMenuViewFixture;
+using menutest::Pump;
+using menutest::PumpUntil;
+
+namespace
+{
+const std::vector<int> kPortItems = {32771, 32772, 32773, 32774};
+
+// Constructed before the view fixture, which needs the device's name.
+struct SPtyHolder
+{
+    CPseudoTerminal m_pty;
+};
+
+class PortMark : protected SPtyHolder, public CMenuViewFixture
+{
+protected:
+    PortMark() : CMenuViewFixture({"", "", m_pty.SlavePath()}) {}
+};
+
+struct SBoardHolder
+{
+    CBoardProcess m_board;
+};
+
+// The view on COM1 with the virtual board behind it.
+class BoardRoundTrip : protected SBoardHolder, public CMenuViewFixture
+{
+protected:
+    BoardRoundTrip() : CMenuViewFixture({m_board.GetSlavePath()}) {}
+};
+
+const std::vector<int> kStartUpWords = {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
+}
+
+TEST_F(PortMark, OpenPortCarriesTheOnlyMark)
+{
+    ASSERT_TRUE(MarkedOf(kPortItems).empty());
+
+    m_pMenu->Action(32773)->trigger();
+    EXPECT_TRUE(PumpUntil([&] { return Marked(32773); }));
+    EXPECT_EQ(MarkedOf(kPortItems), std::vector<int>{32773});
+    EXPECT_TRUE(m_platform.m_astrMessages.empty());
+
+    // After a failed open the mark shows what the port query reads back.
+    m_pMenu->Action(32774)->trigger();
+    Pump();
+    EXPECT_EQ(m_platform.m_astrMessages, std::vector<std::string>{"Unable to open COM4"});
+    const int port = std::stoi(Processor().RunCommand("open"));
+    EXPECT_EQ(MarkedOf(kPortItems), port == 0 ? std::vector<int>{} : std::vector<int>{kPortItems[port - 1]});
+
+    Processor().RunCommand("close");
+    m_pView->PostRefresh(0);
+    Pump();
+    EXPECT_TRUE(MarkedOf(kPortItems).empty());
+}
+
+TEST_F(BoardRoundTrip, SavedSetupRestoresAllSixRegisters)
+{
+    ASSERT_FALSE(m_board.GetSlavePath().empty());
+    ASSERT_EQ(Processor().GetRememberedPort(), 1);
+    ASSERT_EQ(Registers(), kStartUpWords);
+
+    // One setting in every register: RVol, RSD, RSThd, TSAtt, AErle, NSdt.
+    for (int id : {32889, 32775, 32780, 32804, 32831, 32882})
+        m_pView->OnCommand(id);
+    Pump();
+    const std::vector<int> changed = Registers();
+    for (int r = 0; r < 6; ++r)
+        ASSERT_NE(changed[r], kStartUpWords[r]) << r;
+
+    CTempDir dir;
+    const std::string path = (dir.Path() / "round-trip.vxs").string();
+    m_platform.m_astrDialogPaths.push_back(path);
+    m_pView->OnCommand(32929);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    // Reset: the board reports its power-up words and the bank takes them.
+    m_pView->OnCommand(1134);
+    ASSERT_TRUE(PumpUntil([&] { return Registers() == kStartUpWords; }));
+
+    // Load: the board echoes each "wr" line and the bank takes the words.
+    m_platform.m_astrDialogPaths.push_back(path);
+    m_pView->OnCommand(32930);
+    EXPECT_TRUE(PumpUntil([&] { return Registers() == changed; }));
+    EXPECT_EQ(Get("RVol"), 5);
+    EXPECT_TRUE(Marked(32889));
+    EXPECT_TRUE(m_platform.m_astrMessages.empty());
+}
