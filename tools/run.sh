@@ -10,7 +10,6 @@ cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXB_TESTS=OFF -DVX
 cmake --build build/run -j "$(nproc)" >/dev/null
 
 program=build/run/app/vxb2710
-[ -x "$program" ] || program=build/run/app/vxb2710-demo
 
 if [ -z "${VXB2710_COM1:-}" ]; then
     rundir=$(mktemp -d)
