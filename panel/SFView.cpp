@@ -36,6 +36,14 @@ QEvent::Type RefreshEventType()
 
 constexpr int kSliderMax = 15;
 
+// The controls are the view's children: their geometry is in its client
+// coordinates. Empty for an id without a control.
+QRect ControlRect(const CVX2710SFView& view, int id)
+{
+    const QWidget* pControl = view.Control(id);
+    return pControl ? pControl->geometry() : QRect();
+}
+
 // Sliders run 0..15 with v = 0 (+30 dB) at the right end.
 int SliderPosition(int value)
 {
@@ -399,10 +407,7 @@ void CVX2710SFView::paintEvent(QPaintEvent*)
 
 void CVX2710SFView::OnDraw(QPainter& painter)
 {
-    const auto controlRect = [this](int id) {
-        const QWidget* pControl = Control(id);
-        return pControl ? pControl->geometry() : QRect();
-    };
+    const auto controlRect = [this](int id) { return ControlRect(*this, id); };
     const auto bitfield = [this](const char* field) { return m_processor.GetBitfield(field, 1); };
     DrawDiagram(painter, LayoutDiagram(controlRect, rect(), bitfield));
 }
@@ -416,12 +421,7 @@ QMenu* CVX2710SFView::ContextMenuAt(const QPoint& globalPos) const
 {
     if (!m_pMenu)
         return nullptr;
-    // The controls are the view's children: their geometry is in its
-    // client coordinates.
-    const auto controlRect = [this](int id) {
-        const QWidget* pControl = Control(id);
-        return pControl ? pControl->geometry() : QRect();
-    };
+    const auto controlRect = [this](int id) { return ControlRect(*this, id); };
     return ::ContextMenuAt(*m_pMenu, mapFromGlobal(globalPos), controlRect);
 }
 
