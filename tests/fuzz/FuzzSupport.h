@@ -53,9 +53,15 @@ public:
     std::size_t m_nRefreshes = 0;
 };
 
-// Moves the process into a fresh temporary folder and points every COM port
-// at a device that does not exist, so nothing the input names can reach a
-// real file or port outside the folder.
+inline std::filesystem::path& ScratchFolder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// Moves the process into a fresh temporary folder, removed again at exit,
+// and points every COM port at a device that does not exist, so nothing the
+// input names can reach a real file or port outside the folder.
 inline std::filesystem::path EnterScratchFolder(const char* name)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
@@ -64,6 +70,12 @@ inline std::filesystem::path EnterScratchFolder(const char* name)
         std::perror("mkdtemp");
         std::abort();
     }
+    ScratchFolder() = pattern;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+        std::filesystem::remove_all(ScratchFolder(), ec);
+    });
     std::filesystem::current_path(pattern);
     for (int port = 0; port <= 9; ++port)
         setenv(("VXB2710_COM" + std::to_string(port)).c_str(), "/nonexistent/vxb-fuzz-tty", 1);
