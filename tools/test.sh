@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, then AddressSanitizer with
-# UndefinedBehaviorSanitizer, then ThreadSanitizer on the threaded tests.
+# UndefinedBehaviorSanitizer, then ThreadSanitizer on the threaded tests,
+# then 45 seconds of fuzzing per fuzz target (tools/fuzz.sh).
 #   --quick   the normal build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ quick=0
 for arg in "$@"; do
     case "$arg" in
         --quick) quick=1 ;;
-        -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,5p' "$0"; exit 0 ;;
         *) echo "unknown option: $arg" >&2; exit 2 ;;
     esac
 done
@@ -43,6 +44,10 @@ if [ "$quick" -eq 0 ]; then
     suite asan "" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=address -DVXB_BENCHMARKS=OFF
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     suite tsan "-L threaded" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=thread -DVXB_BENCHMARKS=OFF -DVXB_GUI=OFF
+    echo "=== fuzz"
+    if ! tools/fuzz.sh --time 45; then
+        failed+=("fuzz")
+    fi
 fi
 
 if [ ${#failed[@]} -ne 0 ]; then

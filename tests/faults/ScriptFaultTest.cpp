@@ -86,6 +86,42 @@ TEST_F(ScriptFaultTest, ScriptsNamingEachOtherRunOnceEach)
     EXPECT_FALSE(std::filesystem::exists("a.txt.log"));
 }
 
+// The same file under another name is still the same file: the inner run
+// is refused, whatever path it uses.
+TEST_F(ScriptFaultTest, SelfReferenceThroughOtherNamesIsRefused)
+{
+    WriteFile("a.txt", "script ./a.txt\nscript link.txt\nscript " + (m_dir.Path() / "a.txt").string() + "\n");
+    WriteFile("b.txt", "script hard.txt\n");
+    std::filesystem::create_symlink("a.txt", "link.txt");
+    std::filesystem::create_hard_link("b.txt", "hard.txt");
+    EXPECT_EQ(Run("a.txt"), 1);
+    EXPECT_EQ(m_platform.m_nBeeps, 3);
+    EXPECT_TRUE(Printed(ScriptError("./a.txt")));
+    EXPECT_TRUE(Printed(ScriptError("link.txt")));
+    EXPECT_EQ(Run("b.txt"), 1);
+    EXPECT_TRUE(Printed(ScriptError("hard.txt")));
+}
+
+// A log name that is the script itself, or the log of an outer run, must not
+// empty that file.
+TEST_F(ScriptFaultTest, LogNamingABusyFileLeavesItIntact)
+{
+    const std::string script = "set RVol 9\n";
+    WriteFile("a.txt", script);
+    EXPECT_EQ(Run("a.txt a.txt"), 0);
+    EXPECT_EQ(m_window.Lines(), Lines{LogError("a.txt")});
+    EXPECT_EQ(ReadFile("a.txt"), script);
+    EXPECT_EQ(RVol(), 4);
+
+    WriteFile("outer.txt", "get RVol\nscript inner.txt outer.log\nget TVol\n");
+    WriteFile("inner.txt", "set RVol 1\n");
+    m_window.Clear();
+    EXPECT_EQ(Run("outer.txt outer.log"), 1);
+    EXPECT_TRUE(Printed(LogError("outer.log")));
+    EXPECT_EQ(RVol(), 4);
+    EXPECT_EQ(ReadFile("outer.log"), "> get RVol\n4\n> script inner.txt outer.log\n\n> get TVol\n10\n");
+}
+
 TEST_F(ScriptFaultTest, ScriptsThatCannotBeReadAreRefused)
 {
     std::filesystem::create_directory("folder");
