@@ -1,40 +1,64 @@
 #!/usr/bin/env bash
 # Builds in release mode and runs every benchmark program, writing the
 # figures to build/bench/results.txt (and one JSON file per program).
-#   tools/bench.sh [--out FILE]
+#   tools/bench.sh [--out FILE] [--filter REGEX]
+# --filter is handed to every program as --benchmark_filter.
+# Only the benchmark programs and what they start (the program and the
+# virtual board) are built; the tests are not run here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 out=build/bench/results.txt
+filter=
 while [ $# -gt 0 ]; do
     case "$1" in
         --out) out=$2; shift 2 ;;
-        -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+        --filter) filter=$2; shift 2 ;;
+        -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
+case "$out" in /*) ;; *) out=$root/$out ;; esac
 
 tools/install-deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXB_TESTS=ON -DVXB_BENCHMARKS=ON >/dev/null
-cmake --build build/bench -j "$(nproc)"
+# The benchmark programs are the executables that the build puts in
+# tests/bench.
+targets=$(ninja -C build/bench -t targets all |
+          sed -n 's|^tests/bench/\([^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p' | sort -u)
+if [ -z "$targets" ]; then
+    echo "no benchmark programs configured" >&2
+    exit 1
+fi
+build_targets=(vxb2710-board $targets)
+if ninja -C build/bench -t targets all | grep -q '^app/vxb2710: '; then
+    build_targets+=(vxb2710)
+fi
+cmake --build build/bench -j "$(nproc)" --target "${build_targets[@]}"
 
-export QT_QPA_PLATFORM=offscreen
 mkdir -p "$(dirname "$out")"
-workdir=$(mktemp -d)
-trap 'rm -rf "$workdir"' EXIT
 {
-    echo "# VXB2710 benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo "# VXB2710 benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
     echo "# $(uname -srm); $(nproc) cores; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 } > "$out"
 status=0
-for bench in $(find build/bench/tests/bench -maxdepth 1 -type f -executable | sort); do
-    name=$(basename "$bench")
+for name in $targets; do
+    bench=$root/build/bench/tests/bench/$name
     echo "=== $name" | tee -a "$out"
-    # Benchmarks that need a working directory (serial log, scripts) get a fresh one.
-    if ! (cd "$workdir" && XDG_CONFIG_HOME="$workdir/config" "$OLDPWD/$bench" \
-            --benchmark_out="$OLDPWD/build/bench/$name.json" --benchmark_out_format=json) 2>&1 | tee -a "$out"; then
+    # Each program gets a fresh working folder (serial log, scripts) and
+    # settings store, and the offscreen platform for its widgets.
+    workdir=$(mktemp -d)
+    args=(--benchmark_out="$root/build/bench/$name.json" --benchmark_out_format=json)
+    if [ -n "$filter" ]; then
+        args+=(--benchmark_filter="$filter")
+    fi
+    if ! (cd "$workdir" && mkdir config &&
+          QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$workdir/config" "$bench" "${args[@]}") 2>&1 | tee -a "$out"; then
+        echo "!!! $name failed" | tee -a "$out"
         status=1
     fi
+    rm -rf "$workdir"
 done
 echo "Figures written to $out"
 exit $status

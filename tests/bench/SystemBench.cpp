@@ -1,0 +1,425 @@
+// The whole system in one process against a real line: the signal-flow view
+// with its processor, board link and console on the offscreen platform, the
+// virtual board program (or a pseudo-terminal we read ourselves) as COM1/COM2.
+//
+//   BM_ConsoleFlood/N    board chatter of about N lines into the console pane
+//   BM_ClickToWire       a click on "Enable (AECD)" until "wr ..." is on the line
+//   BM_Synchronize       a click on "Synchronize" until all six register
+//                        words read back from the board are on the panel
+
+#include "bench/SystemSupport.h"
+
+#include "app/DesktopPlatformServices.h"
+#include "console/DebuggerDlg.h"
+#include "engine/CommandProcessor.h"
+#include "link/BoardLink.h"
+#include "link/SerialLog.h"
+#include "panel/SFView.h"
+#include "registers/RegisterBank.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr std::uint64_t kSeed = 1;
+
+// The port a view opens at start-up: the remembered one.
+void RememberPort(CDesktopPlatformServices& platform, int port)
+{
+    platform.WriteProfileInt("Comm", "Port", port);
+}
+
+void SetDevice(int port, const std::string& path)
+{
+    setenv(("VXB2710_COM" + std::to_string(port)).c_str(), path.c_str(), 1);
+}
+
+// Runs the event loop until done() holds or the time-out passes; done() is
+// checked after every pass of the loop.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(0);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    limit.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
+// Board lines counted as they enter the console pane: every insertion of a
+// "-> " line must be the next expected line of the flood, in order.
+class CPaneWatch
+{
+public:
+    CPaneWatch(QPlainTextEdit* pPane, const std::vector<QString>& expected, QEventLoop& loop)
+        : m_pDocument(pPane->document())
+        , m_loop(loop)
+        , m_expected(expected)
+    {
+        QObject::connect(m_pDocument, &QTextDocument::contentsChange, m_pDocument,
+                         [this](int position, int, int added) { OnChange(position, added); });
+    }
+
+    std::size_t Seen() const { return m_nSeen; }
+    long Mismatches() const { return m_nMismatches; }
+    bool Done() const { return m_nSeen == m_expected.size(); }
+
+private:
+    void OnChange(int position, int added)
+    {
+        if (added <= 0 || Done())
+            return;
+        const QString text = m_pDocument->findBlock(position).text();
+        if (!text.startsWith(QLatin1String("-> ")))
+            return;
+        if (text != m_expected[m_nSeen])
+            ++m_nMismatches;
+        if (++m_nSeen == m_expected.size())
+            m_loop.quit();
+    }
+
+    QTextDocument* m_pDocument;
+    QEventLoop& m_loop;
+    const std::vector<QString>& m_expected;
+    std::size_t m_nSeen = 0;
+    long m_nMismatches = 0;
+};
+
+// Board chatter into the console pane: the board floods once the port is
+// opened ("open 2" with the console already open), and the time runs until
+// the last line is in the pane.
+void BM_ConsoleFlood(benchmark::State& state)
+{
+    const std::uint64_t nBytes = FloodBytesForLines(static_cast<std::uint64_t>(state.range(0)), kSeed);
+    std::vector<QString> expected;
+    long longest = 0;
+    for (const std::string& line : FloodLines(nBytes, kSeed))
+    {
+        expected.push_back(QString::fromStdString(line));
+        longest = std::max(longest, static_cast<long>(line.size()));
+    }
+    const long rssBefore = VmRssKb();
+    long lines = 0;
+    long maxPane = 0;
+    long paneEnd = 0;
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        CBoardChild board({"--flood", std::to_string(nBytes), "--seed", std::to_string(kSeed)});
+        if (board.GetSlavePath().empty())
+        {
+            state.SkipWithError("virtual board did not start");
+            return;
+        }
+        CDesktopPlatformServices platform;
+        RememberPort(platform, 3);
+        SetDevice(3, "/nonexistent/vxb2710-bench");
+        SetDevice(2, board.GetSlavePath());
+        CVX2710SFView view(&platform);
+        view.show();
+        view.OnInitialUpdate();
+        view.OpenConsole();
+        QCoreApplication::processEvents();
+        CDebuggerDlg* pConsole = view.GetDebuggerDlg();
+
+        QEventLoop loop;
+        CPaneWatch watch(pConsole->OutputEdit(), expected, loop);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        // Samples the pane size while the flood runs.
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, &loop,
+                         [&] { maxPane = std::max<long>(maxPane, pConsole->OutputLength()); });
+
+        const Clock::time_point start = Clock::now();
+        view.GetProcessor().RunCommand("open 2");
+        limit.start(120000);
+        sample.start(10);
+        if (!watch.Done())
+            loop.exec();
+        const Clock::time_point end = Clock::now();
+        maxPane = std::max<long>(maxPane, pConsole->OutputLength());
+        state.SetIterationTime(Seconds(end - start));
+        seconds += Seconds(end - start);
+        lines += static_cast<long>(watch.Seen());
+        if (!watch.Done())
+        {
+            state.SkipWithError(("lines lost: " + std::to_string(watch.Seen()) + " of " +
+                                 std::to_string(expected.size()) + " reached the pane").c_str());
+            return;
+        }
+        if (watch.Mismatches() != 0)
+        {
+            state.SkipWithError("lines out of order or changed");
+            return;
+        }
+        // The pane's own text, each line break counted as "\r\n".
+        const QTextDocument* pDocument = pConsole->OutputEdit()->document();
+        const long paneChars = pDocument->characterCount() - 1 + pDocument->blockCount() - 1;
+        paneEnd = std::max(paneEnd, paneChars);
+        if (paneChars > CDebuggerDlg::kMaxOutput + longest + 2)
+        {
+            state.SkipWithError(("pane not bounded: " + std::to_string(paneChars) + " characters, " +
+                                 std::to_string(pConsole->OutputLength()) + " counted").c_str());
+            return;
+        }
+    }
+    state.counters["lines"] = static_cast<double>(expected.size());
+    state.counters["lines/s"] = static_cast<double>(lines) / seconds;
+    state.counters["pane_max_chars"] = static_cast<double>(maxPane);
+    state.counters["pane_end_chars"] = static_cast<double>(paneEnd);
+    state.counters["rss_before_MB"] = rssBefore / 1024.0;
+    state.counters["rss_after_MB"] = VmRssKb() / 1024.0;
+}
+BENCHMARK(BM_ConsoleFlood)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A test-side pseudo-terminal as COM1: what the program writes is read from
+// the master, nothing is answered.
+class CPtyLine
+{
+public:
+    CPtyLine()
+    {
+        m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        std::array<char, 128> name{};
+        if (m_nMaster < 0 || grantpt(m_nMaster) != 0 || unlockpt(m_nMaster) != 0 ||
+            ptsname_r(m_nMaster, name.data(), name.size()) != 0)
+            return;
+        m_strSlave = name.data();
+    }
+    ~CPtyLine()
+    {
+        if (m_nMaster >= 0)
+            ::close(m_nMaster);
+    }
+    const std::string& SlavePath() const { return m_strSlave; }
+
+    // Reads until a carriage return has arrived; what came before it.
+    bool ReadLine(std::string& line, int timeoutMs)
+    {
+        line.clear();
+        for (;;)
+        {
+            const std::size_t nEnd = m_strBuffered.find('\r');
+            if (nEnd != std::string::npos)
+            {
+                line = m_strBuffered.substr(0, nEnd);
+                m_strBuffered.erase(0, nEnd + 1);
+                return true;
+            }
+            pollfd fd{m_nMaster, POLLIN, 0};
+            if (poll(&fd, 1, timeoutMs) <= 0)
+                return false;
+            char buffer[256];
+            const ssize_t n = ::read(m_nMaster, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            m_strBuffered.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int m_nMaster = -1;
+    std::string m_strSlave;
+    std::string m_strBuffered;
+};
+
+void BM_ClickToWire(benchmark::State& state)
+{
+    constexpr int kClicks = 2000;
+    CPtyLine line;
+    if (line.SlavePath().empty())
+    {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    CDesktopPlatformServices platform;
+    RememberPort(platform, 1);
+    SetDevice(1, line.SlavePath());
+    CVX2710SFView view(&platform);
+    view.show();
+    view.OnInitialUpdate();
+    QCoreApplication::processEvents();
+    auto* pBox = qobject_cast<QAbstractButton*>(view.Control(1001));
+    if (!pBox || view.GetProcessor().GetBoardLink()->GetPortNumber() != 1)
+    {
+        state.SkipWithError("no check box 1001 or COM1 not open");
+        return;
+    }
+    std::vector<double> samples;
+    std::vector<double> handled;
+    samples.reserve(kClicks);
+    handled.reserve(kClicks);
+    std::string wire;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kClicks; ++i)
+        {
+            // The click happens at the release; Qt repaints the box at
+            // the press and again at the release, before it reports the
+            // click.
+            QTest::mousePress(pBox, Qt::LeftButton);
+            const Clock::time_point start = Clock::now();
+            QTest::mouseRelease(pBox, Qt::LeftButton);
+            const Clock::time_point returned = Clock::now();
+            const bool arrived = line.ReadLine(wire, 1000);
+            const Clock::time_point end = Clock::now();
+            if (!arrived || wire.rfind("wr ", 0) != 0)
+            {
+                state.SkipWithError(("click " + std::to_string(i) + " put no \"wr\" line on the wire").c_str());
+                return;
+            }
+            samples.push_back(Seconds(end - start) * 1e6);
+            handled.push_back(Seconds(returned - start) * 1e6);
+            // The refresh the click posted, outside the timing.
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["clicks"] = static_cast<double>(samples.size());
+    state.counters["median_us"] = Percentile(samples, 50);
+    state.counters["p99_us"] = Percentile(samples, 99);
+    state.counters["max_us"] = samples.back();
+    // The part spent in the program, up to the write's return.
+    state.counters["click_median_us"] = Percentile(handled, 50);
+    state.counters["click_p99_us"] = Percentile(handled, 99);
+}
+BENCHMARK(BM_ClickToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Synchronize(benchmark::State& state)
+{
+    constexpr int kRounds = 500;
+    CBoardChild board({"--seed", std::to_string(kSeed)});
+    if (board.GetSlavePath().empty())
+    {
+        state.SkipWithError("virtual board did not start");
+        return;
+    }
+    CDesktopPlatformServices platform;
+    RememberPort(platform, 1);
+    SetDevice(1, board.GetSlavePath());
+    CVX2710SFView view(&platform);
+    view.show();
+    view.OnInitialUpdate();
+    QCoreApplication::processEvents();
+
+    // The board starts with the chip's default words, as the bank does.
+    constexpr std::array<int, 6> kLabelIds = {1122, 1125, 1127, 1123, 1126, 1128};
+    std::array<int, 6> boardWords{};
+    std::array<QLabel*, 6> labels{};
+    CRegisterBank* pBank = view.GetProcessor().GetBank();
+    for (int n = 0; n < 6; ++n)
+    {
+        pBank->GetRegister(n, boardWords[n], 1);
+        labels[n] = qobject_cast<QLabel*>(view.Control(kLabelIds[n]));
+        if (!labels[n])
+        {
+            state.SkipWithError("register-word label missing");
+            return;
+        }
+    }
+    const auto shows = [&](const std::array<int, 6>& words) {
+        for (int n = 0; n < 6; ++n)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "Reg %d: %04x", n, static_cast<unsigned>(words[n]) & 0xFFFFu);
+            if (labels[n]->text() != QLatin1String(text))
+                return false;
+        }
+        return true;
+    };
+    auto* pButton = qobject_cast<QAbstractButton*>(view.Control(1130));
+    if (!pButton || !RunUntil([&] { return shows(boardWords); }, 5000))
+    {
+        state.SkipWithError("no Synchronize button, or the panel does not show the board's words");
+        return;
+    }
+
+    std::vector<double> samples;
+    samples.reserve(kRounds);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            // The panel's words made different from the board's, without a
+            // write to the board, so that the read-back has something to show.
+            std::array<int, 6> stale = boardWords;
+            for (int n = 0; n < 6; ++n)
+            {
+                stale[n] ^= 0x0010 << (i % 8);
+                pBank->SetRegister(n, stale[n], 1);
+            }
+            view.PostRefresh(0);
+            if (!RunUntil([&] { return shows(stale); }, 5000))
+            {
+                state.SkipWithError("stale words not shown");
+                return;
+            }
+            const Clock::time_point start = Clock::now();
+            QTest::mouseClick(pButton, Qt::LeftButton);
+            const bool shown = RunUntil([&] { return shows(boardWords); }, 5000);
+            const Clock::time_point end = Clock::now();
+            if (!shown)
+            {
+                state.SkipWithError("read-back did not reach the panel");
+                return;
+            }
+            samples.push_back(Seconds(end - start) * 1e3);
+        }
+    }
+    state.counters["rounds"] = static_cast<double>(samples.size());
+    state.counters["median_ms"] = Percentile(samples, 50);
+    state.counters["p99_ms"] = Percentile(samples, 99);
+    state.counters["max_ms"] = samples.back();
+}
+BENCHMARK(BM_Synchronize)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Settings and the serial log in folders of our own.
+    QTemporaryDir configHome;
+    QTemporaryDir workDir;
+    setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
+    if (!QDir::setCurrent(workDir.path()))
+        return 1;
+    QApplication app(argc, argv);
+    CSerialLog::Start();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CSerialLog::Stop();
+    return 0;
+}

@@ -1,0 +1,13 @@
+# Whole-system benchmarks against the virtual board on a pseudo-terminal:
+# the view, console and processor in one process (bench_system), and the
+# program itself as a child process (bench_program).
+if(VXB_GUI)
+    vxb_add_bench(bench_system
+        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SystemBench.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SystemSupport.cpp
+        LIBS vxgui vxboard Qt6::Test)
+    vxb_add_bench(bench_program
+        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ProgramBench.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SystemSupport.cpp
+        LIBS vxcore vxboard)
+    target_compile_definitions(bench_program PRIVATE VXB_PROGRAM="$<TARGET_FILE:vxb2710>")
+    add_dependencies(bench_program vxb2710)
+endif()
