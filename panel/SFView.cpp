@@ -269,7 +269,7 @@ void CVX2710SFView::RefreshPanel()
     {
         int word = 0;
         m_processor.GetRegister(n, word, 1);
-        char text[16];
+        char text[32];
         std::snprintf(text, sizeof text, "Reg %d: %04x", n, static_cast<unsigned>(word) & 0xFFFFu);
         if (auto* pLabel = qobject_cast<QLabel*>(Control(kRegisterWordLabels[n])))
             pLabel->setText(QString::fromLatin1(text));
