@@ -93,7 +93,10 @@ void BM_BatchFlood(benchmark::State& state)
         }
         const fs::path out = dir.Path() / "out.txt";
         CChildProcess::SOptions options;
-        options.args = {VXB_PROGRAM, "--settle", "1000", "--batch", "flood.txt"};
+        // A long settle keeps the program running through the whole flood
+        // (it gives up settle + 10 s after the script); once every line is
+        // in the file it is stopped.
+        options.args = {VXB_PROGRAM, "--settle", "60000", "--batch", "flood.txt"};
         options.env = {"VXB2710_COM1=" + board.GetSlavePath(), "XDG_CONFIG_HOME=" + (dir.Path() / "config").string()};
         options.strDir = dir.Path().string();
         options.strStdoutFile = out.string();
@@ -136,13 +139,13 @@ void BM_BatchFlood(benchmark::State& state)
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        const int status = program.Wait(std::chrono::seconds(30));
-        if (!done || status != 0)
+        if (!done)
         {
-            state.SkipWithError(("the program did not print the whole flood (exit status " + std::to_string(status) +
-                                 ")").c_str());
+            state.SkipWithError("the program did not print the whole flood");
             return;
         }
+        program.Signal(SIGTERM);
+        program.Wait(std::chrono::seconds(30));
         // Every board line, in order, and nothing else with the board's mark.
         std::ifstream in(out);
         std::string line;

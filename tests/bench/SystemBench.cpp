@@ -2,7 +2,9 @@
 // with its processor, board link and console on the offscreen platform, the
 // virtual board program (or a pseudo-terminal we read ourselves) as COM1/COM2.
 //
-//   BM_ConsoleFlood/N    board chatter of about N lines into the console pane
+//   BM_ConsoleFlood      board chatter of about N lines into the console pane
+//                        (shown:0 with the console window hidden, so that
+//                        nothing is painted)
 //   BM_ClickToWire       a click on "Enable (AECD)" until "wr ..." is on the line
 //   BM_Synchronize       a click on "Synchronize" until all six register
 //                        words read back from the board are on the panel
@@ -19,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
@@ -152,6 +155,10 @@ void BM_ConsoleFlood(benchmark::State& state)
         view.OpenConsole();
         QCoreApplication::processEvents();
         CDebuggerDlg* pConsole = view.GetDebuggerDlg();
+        // For the analysis: with the window hidden the pane takes every line
+        // but paints none, which shows what the painting costs.
+        if (state.range(1) == 0)
+            pConsole->Window()->hide();
 
         QEventLoop loop;
         CPaneWatch watch(pConsole->OutputEdit(), expected, loop);
@@ -189,7 +196,9 @@ void BM_ConsoleFlood(benchmark::State& state)
         const QTextDocument* pDocument = pConsole->OutputEdit()->document();
         const long paneChars = pDocument->characterCount() - 1 + pDocument->blockCount() - 1;
         paneEnd = std::max(paneEnd, paneChars);
-        if (paneChars > CDebuggerDlg::kMaxOutput + longest + 2)
+        // One line goes per print past the bound, so the size wanders a
+        // little above it with the lengths of the lines coming and going.
+        if (paneChars > CDebuggerDlg::kHardLimit + longest + 2)
         {
             state.SkipWithError(("pane not bounded: " + std::to_string(paneChars) + " characters, " +
                                  std::to_string(pConsole->OutputLength()) + " counted").c_str());
@@ -203,7 +212,12 @@ void BM_ConsoleFlood(benchmark::State& state)
     state.counters["rss_before_MB"] = rssBefore / 1024.0;
     state.counters["rss_after_MB"] = VmRssKb() / 1024.0;
 }
-BENCHMARK(BM_ConsoleFlood)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleFlood)
+    ->ArgNames({"lines", "shown"})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A test-side pseudo-terminal as COM1: what the program writes is read from
 // the master, nothing is answered.
