@@ -25,6 +25,12 @@ constexpr int kCommandRegisterDialog = 32933;
 
 const char kBanner[] = "VXB2710 Debugger\r\n? for help\r\n";
 
+// Characters in the pane, each line break counted as "\r\n".
+int PaneLength(const QTextDocument& document)
+{
+    return document.characterCount() - 1 + document.blockCount() - 1;
+}
+
 // Console text is UTF-8, with bytes that are not decoded as such shown as
 // replacement characters. Line breaks ("\r\n", or a lone "\n") become
 // blocks of the pane and count as the two characters of "\r\n". A carriage
@@ -196,11 +202,13 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
         RemoveFirstLine();
 
     QString shown;
-    const int count = ToPaneText(text, newline, shown);
+    ToPaneText(text, newline, shown);
     QTextCursor cursor(m_edOutput->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(shown);
-    m_nOutputChars += count;
+    // Counted from the document, not from the text: the document makes
+    // line breaks of some characters (U+2029, U+FDD0) in the text itself.
+    m_nOutputChars = PaneLength(*m_edOutput->document());
     ShowEnd();
     return 0;
 }
@@ -326,14 +334,10 @@ void CDebuggerDlg::RemoveFirstLine()
     QTextDocument* pDocument = m_edOutput->document();
     const QTextBlock first = pDocument->firstBlock();
     QTextCursor cursor(first);
-    int removed = first.length() - 1;
     if (first.next().isValid())
-    {
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        removed += 2;
-    }
     else
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    m_nOutputChars -= removed;
+    m_nOutputChars = PaneLength(*pDocument);
 }

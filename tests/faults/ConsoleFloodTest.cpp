@@ -1,0 +1,85 @@
+// The console pane under a flood of board lines: whatever bytes the lines
+// hold, the pane must stay within its bound.
+
+#include "console/DebuggerDlg.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace
+{
+// Characters in the pane as the user has them, each line break as "\r\n".
+long PaneChars(const CDebuggerDlg& console)
+{
+    const QTextDocument* pDocument = console.OutputEdit()->document();
+    return pDocument->characterCount() - 1 + (pDocument->blockCount() - 1);
+}
+
+// The largest the pane may be: the hard limit plus one print.
+constexpr long kBound = CDebuggerDlg::kHardLimit + 4096;
+
+class ConsoleFloodTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_console.Open();
+        ASSERT_TRUE(m_console.HasWindow());
+    }
+
+    CDebuggerDlg m_console {nullptr, nullptr};
+};
+
+TEST_F(ConsoleFloodTest, RandomBoardLinesKeepThePaneBounded)
+{
+    std::mt19937 random(11);
+    long largest = 0;
+    for (int i = 0; i < 5000; ++i)
+    {
+        // What the board link prints: no line ends, prompts or zero bytes.
+        std::string line = "-> ";
+        const int length = 1 + static_cast<int>(random() % 300);
+        for (int c = 0; c < length; ++c)
+        {
+            char ch = static_cast<char>(1 + random() % 255);
+            if (ch == '\r' || ch == '\n' || ch == '>')
+                ch = 'x';
+            line += ch;
+        }
+        m_console.PrintText(1, line);
+        largest = std::max(largest, PaneChars(m_console));
+    }
+    EXPECT_LT(largest, kBound);
+    EXPECT_EQ(m_console.OutputLength(), PaneChars(m_console));
+}
+
+// Bytes that decode to characters the pane treats specially (the paragraph
+// and line separators, NEL, the object replacement character, a
+// non-character) must not make the pane outgrow its bound, nor make trimming
+// it spin.
+TEST(ConsoleSeparatorTest, SpecialCharactersInLinesKeepThePaneBounded)
+{
+    for (const std::string special : {"\xE2\x80\xA9", "\xE2\x80\xA8", "\xC2\x85", "\xEF\xBF\xBC", "\xEF\xB7\x90"})
+    {
+        SCOPED_TRACE(special);
+        CDebuggerDlg console(nullptr, nullptr);
+        console.Open();
+        std::string line = "-> a";
+        for (int i = 0; i < 10; ++i)
+            line += special + "b";
+        long largest = 0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            console.PrintText(1, line);
+            largest = std::max(largest, PaneChars(console));
+        }
+        EXPECT_LT(largest, kBound);
+        EXPECT_EQ(console.OutputLength(), PaneChars(console));
+    }
+}
+}
