@@ -2,7 +2,7 @@
 // line handling into a real register bank, and checks that every printed
 // line is a clean, non-empty board line, and that a stream without zero
 // bytes gives the same lines and register words however it is cut into
-// chunks.
+// chunks, and that a line that never ends is handed on in bounded pieces.
 
 #include "link/BoardLink.h"
 #include "registers/CommandHost.h"
@@ -90,6 +90,40 @@ SOutcome Feed(const std::string& stream, std::uint32_t seed)
     return outcome;
 }
 
+// A board that never ends its line: the stream repeated past the bound of
+// the partial line must come out as pieces of exactly that bound, holding
+// the stream's text without its line feeds and prompts, nothing dropped.
+void CheckUnendedLine(const std::string& stream)
+{
+    std::string text;
+    for (char c : stream)
+    {
+        if (c != '\n' && c != '>')
+            text += c;
+    }
+    if (text.empty())
+        return;
+    std::string flood;
+    for (std::size_t kept = 0; kept <= CBoardLink::kMaxPartial; kept += text.size())
+        flood += stream;
+    const SOutcome outcome = Feed(flood, static_cast<std::uint32_t>(stream.size()));
+    std::string printed;
+    for (const std::string& line : outcome.astrLines)
+    {
+        if (line.size() != 3 + CBoardLink::kMaxPartial)
+            Fail("a piece of an unended line is not of the bound's size");
+        printed += line.substr(3);
+    }
+    std::string expected;
+    for (char c : flood)
+    {
+        if (c != '\n' && c != '>')
+            expected += c;
+    }
+    if (printed.empty() || expected.compare(0, printed.size(), printed) != 0)
+        Fail("an unended line lost or changed text");
+}
+
 void CheckLines(const SOutcome& outcome)
 {
     for (const std::string& line : outcome.astrLines)
@@ -118,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("lines depend on how the stream was cut");
         if (whole.anWords != cut.anWords || whole.bArmed != cut.bArmed || whole.nCount != cut.nCount)
             Fail("register words depend on how the stream was cut");
+        // Costly (the bound is 64 KiB), so for one input length in four.
+        if (stream.size() % 4 == 0 && stream.find('\r') == std::string::npos)
+            CheckUnendedLine(stream);
     }
     return 0;
 }
