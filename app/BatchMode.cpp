@@ -30,7 +30,7 @@ class CBatchConsole : public QObject, public INotifyWindow
 public:
     CBatchConsole()
         : m_queue([this](const std::string& text, int newline) { Deliver(text, newline); },
-                  [this] { QMetaObject::invokeMethod(this, [this] { m_queue.Service(); }, Qt::QueuedConnection); })
+                  [this] { QMetaObject::invokeMethod(this, [this] { Service(); }, Qt::QueuedConnection); })
     {
         m_quietTimer.setSingleShot(true);
     }
@@ -90,16 +90,37 @@ public:
 
     void ServicePendingPrints() override
     {
-        m_queue.Service();
+        Service();
+    }
+
+    void BeginPrintBurst() override
+    {
+        m_queue.BeginBurst();
+    }
+
+    void EndPrintBurst() override
+    {
+        m_queue.EndBurst();
     }
 
 private:
+    // Board lines are flushed once per drained queue rather than per line;
+    // the script's own lines, printed on this thread, still as they come.
+    void Service()
+    {
+        m_bServicing = true;
+        m_queue.Service();
+        m_bServicing = false;
+        std::fflush(stdout);
+    }
+
     void Deliver(const std::string& text, int newline)
     {
         std::fwrite(text.data(), 1, text.size(), stdout);
         if (newline)
             std::fputc('\n', stdout);
-        std::fflush(stdout);
+        if (!m_bServicing)
+            std::fflush(stdout);
         if (m_bSettling)
             m_quietTimer.start();
     }
@@ -110,6 +131,7 @@ private:
     std::atomic<bool> m_bExists{false};
     std::atomic<bool> m_bRefreshPending{false};
     bool m_bSettling = false;
+    bool m_bServicing = false;
 };
 }
 

@@ -28,6 +28,17 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
         if (m_pNotifyWindow)
             m_pNotifyWindow->ServicePendingPrints();
     });
+    // The lines of one run of received bytes go to the console together;
+    // the receive thread waits once per run instead of once per line.
+    m_pBoardLink->SetReceiveBurstHooks(
+        [this] {
+            if (m_pNotifyWindow)
+                m_pNotifyWindow->BeginPrintBurst();
+        },
+        [this] {
+            if (m_pNotifyWindow)
+                m_pNotifyWindow->EndPrintBurst();
+        });
     m_bHardwareAbsent = 0;
     for (std::size_t i = 0; i < g_nCommandDefs; ++i)
         AddCommand(g_aCommandDefs[i].pszName, g_aCommandDefs[i].pszDescription, g_aCommandDefs[i].pszUsage);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Synchronous delivery of console lines to the UI thread from any thread.
 // A line sent on the UI thread is delivered at once. A line sent from another
@@ -13,17 +15,30 @@
 // sender waits until the UI thread has delivered it, either from its event
 // loop (Service) or while it blocks on the sender (ServicePendingPrints of the
 // notify window calls Service). Shutdown releases every waiting sender.
+//
+// Between BeginBurst and EndBurst a sending thread other than the owner does
+// not wait per line: Send queues the line, wakes the UI thread only when the
+// queue was empty, and returns, unless the queue already holds kMaxLines
+// lines or kMaxBytes of text, when it waits for room. EndBurst returns once
+// every line the thread queued has been delivered. So the sender still never
+// runs more than one burst ahead of the console, and the queue stays bounded.
 class CSyncPrintQueue
 {
 public:
     using Deliver = std::function<void(const std::string& text, int newline)>;
     using Wake = std::function<void()>;
 
+    static constexpr std::size_t kMaxLines = 4096;
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;
+
     // Constructed on the UI thread, which becomes the owner thread.
     CSyncPrintQueue(Deliver deliver, Wake wake);
     ~CSyncPrintQueue();
 
     void Send(const std::string& text, int newline);
+    // Calling thread only; bursts may nest. No effect on the owner thread.
+    void BeginBurst();
+    void EndBurst();
     // UI thread: deliver every queued line, oldest first.
     void Service();
     // Drop queued lines and release their senders; later sends are dropped.
@@ -38,14 +53,35 @@ private:
         unsigned long long nSeq = 0;
     };
 
+    struct SBurst
+    {
+        std::thread::id id;
+        int nDepth = 0;
+        // The thread's newest queued line; EndBurst waits for it.
+        unsigned long long nLastSeq = 0;
+    };
+
+    SBurst* FindBurst(std::thread::id id);
+    bool HasRoom() const;
+    // Both with m_mutex held.
+    void WaitDelivered(std::unique_lock<std::mutex>& lock, unsigned long long seq);
+
     Deliver m_fnDeliver;
     Wake m_fnWake;
     const std::thread::id m_idOwner;
     std::mutex m_mutex;
-    std::condition_variable m_cvDelivered;
+    std::condition_variable m_cvChanged;
     std::deque<SItem> m_queue;
+    std::vector<SBurst> m_aBursts;
     unsigned long long m_nNextSeq = 1;
     // Lines are delivered in order, so every line up to this one is done.
     unsigned long long m_nDeliveredSeq = 0;
+    // Queued or being delivered.
+    std::size_t m_nPendingLines = 0;
+    std::size_t m_nPendingBytes = 0;
+    // What the waiting senders wait for, so Service wakes them only when
+    // it is there rather than once per line.
+    unsigned long long m_nWakeAtSeq = ~0ULL;
+    bool m_bRoomWanted = false;
     bool m_bShutdown = false;
 };

@@ -398,7 +398,9 @@ unsigned CRS232::CommWatchThread(void* pPort)
         bool lost = (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
         if (fds[1].revents & POLLIN)
         {
+            self->BeginBurst();
             unsigned delivered = 0;
+            unsigned inBurst = 0;
             // Stops early when the port is being closed, so a board that never
             // pauses cannot hold CloseConnection up.
             while (self->m_bConnected)
@@ -409,6 +411,15 @@ unsigned CRS232::CommWatchThread(void* pPort)
                 self->OnReceive(buffer, static_cast<int>(n));
                 std::memset(buffer, 0, sizeof buffer);
                 delivered += n;
+                inBurst += n;
+                // A board that never pauses still gets its lines shown
+                // steadily, and we never read far ahead of the console.
+                if (inBurst >= kMaxBurstBytes)
+                {
+                    self->EndBurst();
+                    self->BeginBurst();
+                    inBurst = 0;
+                }
             }
             if (delivered == 0 && self->m_bConnected)
             {
@@ -422,6 +433,7 @@ unsigned CRS232::CommWatchThread(void* pPort)
                 else if (n == 0 || (errno != EAGAIN && errno != EINTR))
                     lost = true;
             }
+            self->EndBurst();
         }
         if (lost)
         {
@@ -438,6 +450,24 @@ unsigned CRS232::CommWatchThread(void* pPort)
 void CRS232::SetCloseWaitHook(std::function<void()> hook)
 {
     m_fnCloseWaitHook = std::move(hook);
+}
+
+void CRS232::SetReceiveBurstHooks(std::function<void()> begin, std::function<void()> end)
+{
+    m_fnBurstBegin = std::move(begin);
+    m_fnBurstEnd = std::move(end);
+}
+
+void CRS232::BeginBurst()
+{
+    if (m_fnBurstBegin)
+        m_fnBurstBegin();
+}
+
+void CRS232::EndBurst()
+{
+    if (m_fnBurstEnd)
+        m_fnBurstEnd();
 }
 
 std::string CRS232::DevicePath(int port)

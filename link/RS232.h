@@ -38,6 +38,12 @@ public:
     // console line for the UI thread) can be done meanwhile.
     void SetCloseWaitHook(std::function<void()> hook);
 
+    // Called on the receive thread around each run of received bytes handed
+    // to OnReceive (at most kMaxBurstBytes each), so that its console lines
+    // can be delivered together. Set before the port is opened.
+    void SetReceiveBurstHooks(std::function<void()> begin, std::function<void()> end);
+    static constexpr unsigned kMaxBurstBytes = 64 * 1024;
+
     // The device behind COMn: the environment variable VXB2710_COM<n>, else
     // the lookup installed here (the "Device<n>" setting), else /dev/ttyS<n-1>.
     static std::string DevicePath(int port);
@@ -70,9 +76,13 @@ protected:
 private:
     void CloseDevice();
     void RunWatchThread();
+    void BeginBurst();
+    void EndBurst();
 
     std::mutex m_mxThread;
     std::condition_variable m_cvThread;
     bool m_bThreadEnded = true;
     std::function<void()> m_fnCloseWaitHook;
+    std::function<void()> m_fnBurstBegin;
+    std::function<void()> m_fnBurstEnd;
 };

@@ -240,6 +240,16 @@ void CVX2710SFView::ServicePendingPrints()
     m_printQueue.Service();
 }
 
+void CVX2710SFView::BeginPrintBurst()
+{
+    m_printQueue.BeginBurst();
+}
+
+void CVX2710SFView::EndPrintBurst()
+{
+    m_printQueue.EndBurst();
+}
+
 void CVX2710SFView::customEvent(QEvent* pEvent)
 {
     if (pEvent->type() == RefreshEventType())

@@ -55,6 +55,8 @@ public:
     void PostRefresh(int wparam) override;
     void SendPrint(const std::string& text, int newline) override;
     void ServicePendingPrints() override;
+    void BeginPrintBurst() override;
+    void EndPrintBurst() override;
 
     // The form size in pixels, fixed by OnInitialUpdate.
     QSize sizeHint() const override;

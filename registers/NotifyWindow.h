@@ -21,6 +21,14 @@ public:
     // receive thread): deliver those waiting lines now so neither side hangs.
     virtual void ServicePendingPrints() = 0;
 
+    // A burst of console lines from the calling thread. Between the two,
+    // SendPrint from a thread other than the user-interface thread may return
+    // once its line is queued (it still waits while the queue is full);
+    // EndPrintBurst returns when every line queued in the burst has been
+    // delivered. Bursts may nest. Windows without a queue need do nothing.
+    virtual void BeginPrintBurst() {}
+    virtual void EndPrintBurst() {}
+
 protected:
     ~INotifyWindow() = default;
 };

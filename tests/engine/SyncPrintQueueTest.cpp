@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -78,6 +79,210 @@ TEST(SyncPrintQueueTest, ShutdownReleasesWaitingSenderAndDropsLaterLines)
     queue.Send("after", 1);
     std::thread late([&] { queue.Send("late", 1); });
     late.join();
+    EXPECT_TRUE(rec.astrLines.empty());
+}
+
+// Runs Service on this thread until done() or a generous deadline.
+template <typename Done>
+void ServiceUntil(CSyncPrintQueue& queue, Done done, int seconds = 20)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+    {
+        queue.Service();
+        std::this_thread::yield();
+    }
+}
+
+TEST(SyncPrintQueueTest, BurstsKeepOrderAndEndBurstWaitsForDelivery)
+{
+    Recorder rec;
+    CSyncPrintQueue queue(
+        [&](const std::string& text, int) {
+            rec.astrLines.push_back(text);
+            ++rec.nDelivered;
+        },
+        [&] { ++rec.nWakes; });
+    constexpr int kBursts = 50;
+    constexpr int kPerBurst = 300;
+    std::atomic<int> nEarly{0};
+    std::atomic<bool> bDone{false};
+    std::thread sender([&] {
+        int n = 0;
+        for (int b = 0; b < kBursts; ++b)
+        {
+            queue.BeginBurst();
+            // Nested bursts end with the outermost.
+            queue.BeginBurst();
+            for (int i = 0; i < kPerBurst; ++i)
+                queue.Send("line " + std::to_string(n++), 1);
+            queue.EndBurst();
+            queue.EndBurst();
+            if (rec.nDelivered < n)
+                ++nEarly;
+            // A line outside a burst is still waited for on its own.
+            queue.Send("line " + std::to_string(n++), 1);
+            if (rec.nDelivered < n)
+                ++nEarly;
+        }
+        bDone = true;
+    });
+    ServiceUntil(queue, [&] { return bDone.load(); });
+    sender.join();
+    queue.Service();
+    constexpr int kLines = kBursts * (kPerBurst + 1);
+    ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
+    EXPECT_EQ(nEarly, 0);
+}
+
+TEST(SyncPrintQueueTest, BurstOnOwnerThreadDeliversAtOnce)
+{
+    Recorder rec;
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
+                          [&] { ++rec.nWakes; });
+    queue.BeginBurst();
+    queue.Send("one", 1);
+    EXPECT_EQ(rec.astrLines, (std::vector<std::string>{"one"}));
+    queue.EndBurst();
+    EXPECT_EQ(rec.nWakes, 0);
+}
+
+TEST(SyncPrintQueueTest, SenderWaitsAtTheBoundUntilThereIsRoom)
+{
+    Recorder rec;
+    CSyncPrintQueue queue(
+        [&](const std::string& text, int) {
+            rec.astrLines.push_back(text);
+            ++rec.nDelivered;
+        },
+        [&] { ++rec.nWakes; });
+    constexpr int kLines = static_cast<int>(CSyncPrintQueue::kMaxLines) * 3;
+    std::atomic<int> nSent{0};
+    std::atomic<bool> bDone{false};
+    std::thread sender([&] {
+        queue.BeginBurst();
+        for (int i = 0; i < kLines; ++i)
+        {
+            queue.Send("line " + std::to_string(i), 1);
+            ++nSent;
+        }
+        queue.EndBurst();
+        bDone = true;
+    });
+    // Nobody delivers: the sender stops at the bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (nSent < static_cast<int>(CSyncPrintQueue::kMaxLines) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(nSent, static_cast<int>(CSyncPrintQueue::kMaxLines));
+    // However long we look, it stays there (the sender is held in Send).
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    EXPECT_EQ(nSent, static_cast<int>(CSyncPrintQueue::kMaxLines));
+    EXPECT_EQ(rec.nDelivered, 0);
+
+    // A slow deliverer: at any time the sender is at most the bound ahead.
+    int nMaxAhead = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!bDone && std::chrono::steady_clock::now() < end)
+    {
+        nMaxAhead = std::max(nMaxAhead, nSent - rec.nDelivered);
+        queue.Service();
+    }
+    sender.join();
+    queue.Service();
+    ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
+    EXPECT_LE(nMaxAhead, static_cast<int>(CSyncPrintQueue::kMaxLines));
+}
+
+TEST(SyncPrintQueueTest, BoundCountsBytesToo)
+{
+    Recorder rec;
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
+                          [&] { ++rec.nWakes; });
+    const std::string big(64 * 1024, 'x');
+    const int kFit = static_cast<int>(CSyncPrintQueue::kMaxBytes / big.size());
+    std::atomic<int> nSent{0};
+    std::thread sender([&] {
+        queue.BeginBurst();
+        for (int i = 0; i < kFit * 2; ++i)
+        {
+            queue.Send(big, 1);
+            ++nSent;
+        }
+        queue.EndBurst();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (nSent < kFit && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    EXPECT_EQ(nSent, kFit);
+    ServiceUntil(queue, [&] { return rec.astrLines.size() == static_cast<std::size_t>(kFit * 2); });
+    sender.join();
+    EXPECT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kFit * 2));
+}
+
+TEST(SyncPrintQueueTest, ShutdownReleasesSenderAtTheBound)
+{
+    Recorder rec;
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
+                          [&] { ++rec.nWakes; });
+    std::atomic<int> nSent{0};
+    std::atomic<bool> bDone{false};
+    std::thread sender([&] {
+        queue.BeginBurst();
+        for (std::size_t i = 0; i < CSyncPrintQueue::kMaxLines * 2; ++i)
+        {
+            queue.Send("full", 1);
+            ++nSent;
+        }
+        queue.EndBurst();
+        bDone = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (nSent < static_cast<int>(CSyncPrintQueue::kMaxLines) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(nSent, static_cast<int>(CSyncPrintQueue::kMaxLines));
+    EXPECT_FALSE(bDone);
+    queue.Shutdown();
+    sender.join();
+    EXPECT_TRUE(bDone);
+    queue.Service();
+    EXPECT_TRUE(rec.astrLines.empty());
+}
+
+TEST(SyncPrintQueueTest, ShutdownReleasesSenderWaitingInEndBurst)
+{
+    Recorder rec;
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
+                          [&] { ++rec.nWakes; });
+    std::atomic<bool> bQueued{false};
+    std::atomic<bool> bDone{false};
+    std::thread sender([&] {
+        queue.BeginBurst();
+        queue.Send("one", 1);
+        queue.Send("two", 1);
+        bQueued = true;
+        queue.EndBurst();
+        bDone = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!bQueued && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(bQueued);
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    // Nothing delivered yet, so EndBurst is still waiting.
+    EXPECT_FALSE(bDone);
+    EXPECT_EQ(rec.nWakes, 1);
+    queue.Shutdown();
+    sender.join();
+    EXPECT_TRUE(bDone);
+    queue.Service();
     EXPECT_TRUE(rec.astrLines.empty());
 }
 }

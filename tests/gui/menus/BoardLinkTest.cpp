@@ -90,6 +90,8 @@ TEST_F(BoardRoundTrip, SavedSetupRestoresAllSixRegisters)
     m_pView->OnCommand(32930);
     EXPECT_TRUE(PumpUntil([&] { return Registers() == changed; }));
     EXPECT_EQ(Get("RVol"), 5);
-    EXPECT_TRUE(Marked(32889));
+    // The bank takes each word on the receive thread before the refresh it
+    // posts has run here.
+    EXPECT_TRUE(PumpUntil([&] { return Marked(32889); }));
     EXPECT_TRUE(m_platform.m_astrMessages.empty());
 }
