@@ -34,6 +34,15 @@ QEvent::Type RefreshEventType()
     return type;
 }
 
+// Wakes the GUI thread to deliver console lines queued by another thread. A
+// plain posted event carries no data of ours across threads; the lines
+// themselves travel in the print queue under its own lock.
+QEvent::Type PrintWakeEventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 constexpr int kSliderMax = 15;
 
 // The controls are the view's children: their geometry is in its client
@@ -54,7 +63,7 @@ int SliderPosition(int value)
 CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     : QWidget(pParent),
       m_printQueue([this](const std::string& text, int newline) { OnPrintLine(newline, text); },
-                   [this] { QMetaObject::invokeMethod(this, [this] { m_printQueue.Service(); }, Qt::QueuedConnection); }),
+                   [this] { QCoreApplication::postEvent(this, new QEvent(PrintWakeEventType())); }),
       m_processor(this, pPlatform),
       m_pPlatform(pPlatform)
 {
@@ -254,6 +263,8 @@ void CVX2710SFView::customEvent(QEvent* pEvent)
 {
     if (pEvent->type() == RefreshEventType())
         OnRefresh();
+    else if (pEvent->type() == PrintWakeEventType())
+        m_printQueue.Service();
     else
         QWidget::customEvent(pEvent);
 }
