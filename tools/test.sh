@@ -42,8 +42,11 @@ if [ "$quick" -eq 0 ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     suite asan "" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=address -DVXB_BENCHMARKS=OFF
-    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-    suite tsan "-L threaded" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=thread -DVXB_BENCHMARKS=OFF -DVXB_GUI=OFF
+    # Qt is not built with ThreadSanitizer and locks with futexes it cannot
+    # see, so accesses made inside Qt's own code are left out; every access
+    # of ours, on either thread, is still checked.
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
+    suite tsan "-L threaded" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=thread -DVXB_BENCHMARKS=OFF
     echo "=== fuzz"
     if ! tools/fuzz.sh --time 45; then
         failed+=("fuzz")
