@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -124,7 +125,9 @@ CDebuggerDlg::CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView)
     , m_pParentView(pView)
     , m_pProcessor(pProcessor)
 {
-    m_font.setStyleHint(QFont::TypeWriter);
+    // Console text needs no ligatures or kerning; without shaping each line
+    // is laid out in a fraction of the time.
+    m_font.setStyleHint(QFont::TypeWriter, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
 }
 
 CDebuggerDlg::~CDebuggerDlg()
@@ -176,6 +179,7 @@ void CDebuggerDlg::Open()
     m_pWindow = pWindow;
     m_nOutputChars = 0;
     m_bScrollPending = false;
+    m_bPaintHeld = false;
     pWindow->resize(units.X(333), units.Y(195));
     pWindow->show();
     m_edInput->setFocus();
@@ -203,13 +207,19 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
 
     QString shown;
     ToPaneText(text, newline, shown);
-    QTextCursor cursor(m_edOutput->document());
-    cursor.movePosition(QTextCursor::End);
+    QTextDocument* pDocument = m_edOutput->document();
+    QTextCursor cursor(pDocument);
+    // Placed, not moved, and in an edit block: a moving cursor lays out the
+    // line it lands on, which the pane does again anyway.
+    cursor.beginEditBlock();
+    cursor.setPosition(pDocument->characterCount() - 1);
     cursor.insertText(shown);
+    cursor.endEditBlock();
     // Counted from the document, not from the text: the document makes
     // line breaks of some characters (U+2029, U+FDD0) in the text itself.
-    m_nOutputChars = PaneLength(*m_edOutput->document());
+    m_nOutputChars = PaneLength(*pDocument);
     ShowEnd();
+    HoldPaint();
     return 0;
 }
 
@@ -329,15 +339,38 @@ void CDebuggerDlg::ShowEnd()
         Qt::QueuedConnection);
 }
 
+void CDebuggerDlg::HoldPaint()
+{
+    // Qt repaints the whole window on every pass of the event loop that has
+    // an update pending, which for a flood of board lines is most of the
+    // cost. The text is in the document at once; only painting waits.
+    if (m_bPaintHeld)
+        return;
+    m_bPaintHeld = true;
+    m_edOutput->setUpdatesEnabled(false);
+    QPlainTextEdit* pPane = m_edOutput;
+    QTimer::singleShot(kPaintIntervalMs, pPane, [this, pPane] {
+        m_bPaintHeld = false;
+        pPane->setUpdatesEnabled(true);
+        // Painted here rather than at a later pass, which the next print
+        // could hold off again.
+        pPane->repaint();
+    });
+}
+
 void CDebuggerDlg::RemoveFirstLine()
 {
     QTextDocument* pDocument = m_edOutput->document();
     const QTextBlock first = pDocument->firstBlock();
-    QTextCursor cursor(first);
-    if (first.next().isValid())
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    else
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    const QTextBlock second = first.next();
+    // Positions rather than cursor moves, in an edit block: a moving cursor
+    // lays out every line it lands on, and these are about to go.
+    QTextCursor cursor(pDocument);
+    cursor.beginEditBlock();
+    cursor.setPosition(first.position());
+    cursor.setPosition(second.isValid() ? second.position() : first.position() + first.length() - 1,
+                       QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     m_nOutputChars = PaneLength(*pDocument);
 }

@@ -27,6 +27,8 @@ public:
     static constexpr int kMaxOutput = 32767;
     // Never more than this many before a print, whatever the prints' sizes.
     static constexpr int kHardLimit = 2 * kMaxOutput;
+    // While prints keep coming the pane is painted at most this often.
+    static constexpr int kPaintIntervalMs = 16;
 
     CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView);
     ~CDebuggerDlg();
@@ -59,6 +61,7 @@ private:
     void OnWindowDestroyed();
     void RemoveFirstLine();
     void ShowEnd();
+    void HoldPaint();
 
     QPointer<QDialog> m_pWindow;
     QPlainTextEdit* m_edOutput = nullptr;
@@ -70,4 +73,5 @@ private:
     CCommandProcessor* m_pProcessor;
     int m_nOutputChars = 0;
     bool m_bScrollPending = false;
+    bool m_bPaintHeld = false;
 };

@@ -290,3 +290,39 @@ TEST_F(ConsoleTest, PaneScrollsToTheNewestLine)
     EXPECT_TRUE(m_pConsole->OutputEdit()->textCursor().atEnd());
 }
 }
+
+namespace
+{
+// Counts the paints of one widget.
+class CPaintCounter : public QObject
+{
+public:
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return QObject::eventFilter(pObject, pEvent);
+    }
+};
+
+TEST_F(ConsoleTest, ABurstOfPrintsIsInThePaneAtOnceAndPaintedWhenItEnds)
+{
+    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+    ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled(); }));
+    CPaintCounter counter;
+    pPane->viewport()->installEventFilter(&counter);
+
+    for (int i = 0; i < 500; ++i)
+        m_pConsole->PrintText(1, "burst line " + std::to_string(i));
+    // The text is there at once; only the painting waits.
+    EXPECT_TRUE(PaneText().endsWith("burst line 499\n"));
+    EXPECT_FALSE(pPane->updatesEnabled());
+
+    ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled() && counter.m_nPaints > 0; }));
+    EXPECT_TRUE(PaneText().endsWith("burst line 499\n"));
+    pPane->viewport()->removeEventFilter(&counter);
+}
+}
