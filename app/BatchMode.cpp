@@ -112,6 +112,9 @@ private:
         m_queue.Service();
         m_bServicing = false;
         std::fflush(stdout);
+        if (m_bSettling && m_bPrinted)
+            m_quietTimer.start();
+        m_bPrinted = false;
     }
 
     void Deliver(const std::string& text, int newline)
@@ -119,8 +122,13 @@ private:
         std::fwrite(text.data(), 1, text.size(), stdout);
         if (newline)
             std::fputc('\n', stdout);
-        if (!m_bServicing)
-            std::fflush(stdout);
+        if (m_bServicing)
+        {
+            // The quiet time restarts once per pass, not per line.
+            m_bPrinted = true;
+            return;
+        }
+        std::fflush(stdout);
         if (m_bSettling)
             m_quietTimer.start();
     }
@@ -132,6 +140,7 @@ private:
     std::atomic<bool> m_bRefreshPending{false};
     bool m_bSettling = false;
     bool m_bServicing = false;
+    bool m_bPrinted = false;
 };
 }
 

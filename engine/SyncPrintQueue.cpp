@@ -115,53 +115,63 @@ void CSyncPrintQueue::EndBurst()
     WaitDelivered(lock, last);
 }
 
+bool CSyncPrintQueue::BookDelivered()
+{
+    if (m_nDoneLines == 0)
+        return false;
+    m_nDeliveredSeq = std::max(m_nDeliveredSeq, m_nDoneSeq);
+    m_nPendingLines -= std::min(m_nPendingLines, m_nDoneLines);
+    m_nPendingBytes -= std::min(m_nPendingBytes, m_nDoneBytes);
+    m_nDoneLines = 0;
+    m_nDoneBytes = 0;
+    bool wake = false;
+    if (m_nDeliveredSeq >= m_nWakeAtSeq)
+    {
+        m_nWakeAtSeq = ~0ULL;
+        wake = true;
+    }
+    // Room again at half the bound, so a sender held at the bound wakes
+    // once per half queue, not once per line.
+    if (m_bRoomWanted && m_nPendingLines <= kMaxLines / 2 && m_nPendingBytes <= kMaxBytes / 2)
+    {
+        m_bRoomWanted = false;
+        wake = true;
+    }
+    return wake;
+}
+
 void CSyncPrintQueue::Service()
 {
-    bool haveDone = false;
-    unsigned long long doneSeq = 0;
-    std::size_t doneBytes = 0;
+    // Booked every so many lines, so a sender waiting for room or for its
+    // line hears of it while a long queue is still being delivered.
+    constexpr std::size_t kBookEvery = 256;
     for (;;)
     {
-        SItem item;
-        bool notify = false;
-        bool empty = false;
+        if (m_taken.empty() || m_nDoneLines >= kBookEvery)
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (haveDone)
+            bool wake = false;
+            bool done = false;
             {
-                m_nDeliveredSeq = std::max(m_nDeliveredSeq, doneSeq);
-                if (m_nPendingLines > 0)
-                    --m_nPendingLines;
-                m_nPendingBytes -= std::min(m_nPendingBytes, doneBytes);
-                if (m_nDeliveredSeq >= m_nWakeAtSeq)
-                {
-                    m_nWakeAtSeq = ~0ULL;
-                    notify = true;
-                }
-                // Room again at half the bound, so a sender held at the
-                // bound wakes once per half queue, not once per line.
-                if (m_bRoomWanted && m_nPendingLines <= kMaxLines / 2 && m_nPendingBytes <= kMaxBytes / 2)
-                {
-                    m_bRoomWanted = false;
-                    notify = true;
-                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                wake = BookDelivered();
+                if (m_bShutdown)
+                    m_taken.clear();
+                else if (m_taken.empty())
+                    m_taken.swap(m_queue);
+                done = m_taken.empty();
             }
-            empty = m_queue.empty();
-            if (!empty)
-            {
-                item = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
+            if (wake)
+                m_cvChanged.notify_all();
+            if (done)
+                return;
         }
-        if (notify)
-            m_cvChanged.notify_all();
-        if (empty)
-            return;
+        SItem item = std::move(m_taken.front());
+        m_taken.pop_front();
         // Delivered without the lock: the console may print in turn.
         m_fnDeliver(item.strText, item.nNewline);
-        haveDone = true;
-        doneSeq = item.nSeq;
-        doneBytes = item.strText.size();
+        ++m_nDoneLines;
+        m_nDoneBytes += item.strText.size();
+        m_nDoneSeq = item.nSeq;
     }
 }
 

@@ -61,10 +61,13 @@ private:
         unsigned long long nLastSeq = 0;
     };
 
+    // All with m_mutex held.
     SBurst* FindBurst(std::thread::id id);
     bool HasRoom() const;
-    // Both with m_mutex held.
     void WaitDelivered(std::unique_lock<std::mutex>& lock, unsigned long long seq);
+    // Books the lines delivered since the last call; true when a waiting
+    // sender should be woken.
+    bool BookDelivered();
 
     Deliver m_fnDeliver;
     Wake m_fnWake;
@@ -84,4 +87,12 @@ private:
     unsigned long long m_nWakeAtSeq = ~0ULL;
     bool m_bRoomWanted = false;
     bool m_bShutdown = false;
+
+    // Owner thread only: the lines Service took from the queue in one go,
+    // and those it delivered but has not booked yet (booked in groups, so
+    // the two threads meet at the lock rarely).
+    std::deque<SItem> m_taken;
+    std::size_t m_nDoneLines = 0;
+    std::size_t m_nDoneBytes = 0;
+    unsigned long long m_nDoneSeq = 0;
 };

@@ -123,6 +123,8 @@ int CRS232::OpenConnection(int port)
     }
 
     m_bConnected = 1;
+    m_nAheadPos = 0;
+    m_nAheadLen = 0;
     bool started = false;
     if (InitIOEvents())
     {
@@ -341,16 +343,27 @@ unsigned CRS232::ReadBlock(char* buffer, unsigned max)
 {
     if (m_hComm < 0 || !buffer || max == 0)
         return 0;
-    int waiting = 0;
-    if (ioctl(m_hComm, FIONREAD, &waiting) != 0 || waiting <= 0)
-        return 0;
-    const unsigned n = std::min(max, static_cast<unsigned>(waiting));
-    ssize_t r = ::read(m_hComm, buffer, n);
-    if (r > 0)
-        return static_cast<unsigned>(r);
-    if (r < 0 && errno != EAGAIN && errno != EINTR)
-        CSerialLog::Write("UnknownRCBError\n");
-    return 0;
+    if (m_nAheadPos == m_nAheadLen)
+    {
+        m_nAheadPos = 0;
+        m_nAheadLen = 0;
+        int waiting = 0;
+        if (ioctl(m_hComm, FIONREAD, &waiting) != 0 || waiting <= 0)
+            return 0;
+        const unsigned n = std::min(static_cast<unsigned>(m_aReadAhead.size()), static_cast<unsigned>(waiting));
+        ssize_t r = ::read(m_hComm, m_aReadAhead.data(), n);
+        if (r <= 0)
+        {
+            if (r < 0 && errno != EAGAIN && errno != EINTR)
+                CSerialLog::Write("UnknownRCBError\n");
+            return 0;
+        }
+        m_nAheadLen = static_cast<unsigned>(r);
+    }
+    const unsigned n = std::min(max, m_nAheadLen - m_nAheadPos);
+    std::memcpy(buffer, m_aReadAhead.data() + m_nAheadPos, n);
+    m_nAheadPos += n;
+    return n;
 }
 
 void CRS232::RunWatchThread()

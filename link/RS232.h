@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -85,4 +86,10 @@ private:
     std::function<void()> m_fnCloseWaitHook;
     std::function<void()> m_fnBurstBegin;
     std::function<void()> m_fnBurstEnd;
+    // Receive thread only: ReadBlock takes up to this much from the device
+    // at a time and hands it out in its callers' chunks, two system calls
+    // per 4 KiB instead of per 127 bytes. Empty whenever the thread waits.
+    std::array<char, 4096> m_aReadAhead{};
+    unsigned m_nAheadPos = 0;
+    unsigned m_nAheadLen = 0;
 };
