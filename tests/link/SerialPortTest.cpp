@@ -485,3 +485,67 @@ TEST_F(CSerialPortTest, CloseWhileALineWaitsForTheUiThreadNeverHangs)
     }
 }
 }
+
+namespace
+{
+// Checks that every chunk is handed on inside a burst.
+class CBurstPort : public CRecordingPort
+{
+public:
+    void OnReceive(const char* data, int count) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mxBurst);
+            if (!m_bInBurst)
+                ++m_nOutside;
+        }
+        CRecordingPort::OnReceive(data, count);
+    }
+
+    std::mutex m_mxBurst;
+    bool m_bInBurst = false;
+    int m_nOutside = 0;
+};
+
+TEST_F(CSerialPortTest, ReceivedBytesComeInBoundedBurstsBetweenTheHooks)
+{
+    CBurstPort port;
+    int nNested = 0;
+    std::size_t nLargest = 0;
+    std::size_t nAtBegin = 0;
+    port.SetReceiveBurstHooks(
+        [&] {
+            const std::size_t now = port.Received().size();
+            std::lock_guard<std::mutex> lock(port.m_mxBurst);
+            if (port.m_bInBurst)
+                ++nNested;
+            port.m_bInBurst = true;
+            nAtBegin = now;
+        },
+        [&] {
+            const std::size_t now = port.Received().size();
+            std::lock_guard<std::mutex> lock(port.m_mxBurst);
+            nLargest = std::max(nLargest, now - nAtBegin);
+            port.m_bInBurst = false;
+        });
+    ASSERT_EQ(port.OpenConnection(kPort), 1);
+
+    // Written while the thread reads, so a drain may run past the cap and
+    // be split there.
+    std::string data;
+    for (int i = 0; i < 300000; ++i)
+        data += static_cast<char>('a' + i % 26);
+    std::thread writer([&] { EXPECT_TRUE(m_pty.Write(data)); });
+    ASSERT_TRUE(port.WaitReceived(data.size()));
+    writer.join();
+    port.CloseConnection();
+
+    EXPECT_EQ(port.Received(), data);
+    std::lock_guard<std::mutex> lock(port.m_mxBurst);
+    EXPECT_FALSE(port.m_bInBurst);
+    EXPECT_EQ(nNested, 0);
+    EXPECT_EQ(port.m_nOutside, 0);
+    EXPECT_GT(nLargest, 0u);
+    EXPECT_LT(nLargest, static_cast<std::size_t>(CRS232::kMaxBurstBytes) + 127);
+}
+}
