@@ -6,6 +6,7 @@
 #include "engine/CommandProcessor.h"
 #include "panel/SFView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -196,6 +197,7 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     if (!m_pWindow || !m_edOutput)
         return 0;
 
+    HoldPaint();
     // One line per print keeps the pane near its bound as long as prints
     // are no longer than the lines they push out. Long prints after many
     // short lines would still let it grow, so past twice the bound more
@@ -219,7 +221,6 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     // line breaks of some characters (U+2029, U+FDD0) in the text itself.
     m_nOutputChars = PaneLength(*pDocument);
     ShowEnd();
-    HoldPaint();
     return 0;
 }
 
@@ -342,16 +343,25 @@ void CDebuggerDlg::ShowEnd()
 void CDebuggerDlg::HoldPaint()
 {
     // Qt repaints the whole window on every pass of the event loop that has
-    // an update pending, which for a flood of board lines is most of the
-    // cost. The text is in the document at once; only painting waits.
+    // an update pending, and the pane fits its scroll bars to the text after
+    // every change, laying out the new line once more. For a flood of board
+    // lines that is most of the cost, so both wait for the end of the burst;
+    // the text itself is in the document at once.
     if (m_bPaintHeld)
         return;
     m_bPaintHeld = true;
     m_edOutput->setUpdatesEnabled(false);
+    m_edOutput->document()->documentLayout()->blockSignals(true);
     QPlainTextEdit* pPane = m_edOutput;
     QTimer::singleShot(kPaintIntervalMs, pPane, [this, pPane] {
         m_bPaintHeld = false;
+        QAbstractTextDocumentLayout* pLayout = pPane->document()->documentLayout();
+        pLayout->blockSignals(false);
+        // The one size change the pane heard nothing of.
+        emit pLayout->documentSizeChanged(pLayout->documentSize());
         pPane->setUpdatesEnabled(true);
+        pPane->horizontalScrollBar()->setValue(0);
+        pPane->verticalScrollBar()->setValue(pPane->verticalScrollBar()->maximum());
         // Painted here rather than at a later pass, which the next print
         // could hold off again.
         pPane->repaint();

@@ -324,5 +324,17 @@ TEST_F(ConsoleTest, ABurstOfPrintsIsInThePaneAtOnceAndPaintedWhenItEnds)
     ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled() && counter.m_nPaints > 0; }));
     EXPECT_TRUE(PaneText().endsWith("burst line 499\n"));
     pPane->viewport()->removeEventFilter(&counter);
+
+    // Then the pane shows the end, also once it is full and each print
+    // drops the oldest line.
+    const auto topLine = [&] { return pPane->cursorForPosition(QPoint(4, 4)).block().text(); };
+    QScrollBar* pBar = pPane->verticalScrollBar();
+    ASSERT_TRUE(WaitFor([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
+    EXPECT_TRUE(topLine().startsWith("burst line 4")) << topLine().toStdString();
+    for (int i = 0; i < 5000; ++i)
+        m_pConsole->PrintText(1, "full line " + std::to_string(i));
+    EXPECT_LE(m_pConsole->OutputLength(), CDebuggerDlg::kHardLimit);
+    ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
+    EXPECT_TRUE(topLine().startsWith("full line 49")) << topLine().toStdString();
 }
 }
