@@ -46,7 +46,7 @@ if [ "$quick" -eq 0 ]; then
     # see, so accesses made inside Qt's own code are left out; every access
     # of ours, on either thread, is still checked.
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
-    suite tsan "-L threaded" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=thread -DVXB_BENCHMARKS=OFF
+    suite tsan "-L threaded" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=thread -DVXB_BENCHMARKS=OFF -DVXB_GUI=ON
     echo "=== fuzz"
     if ! tools/fuzz.sh --time 45; then
         failed+=("fuzz")
