@@ -119,7 +119,13 @@ private:
 
     void Deliver(const std::string& text, int newline)
     {
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        // Board commands are printed with the carriage return the board link
+        // appended; like the console, show the line without it so that the
+        // output is plain text lines.
+        std::size_t length = text.size();
+        if (newline && length > 0 && text[length - 1] == '\r')
+            --length;
+        std::fwrite(text.data(), 1, length, stdout);
         if (newline)
             std::fputc('\n', stdout);
         if (m_bServicing)

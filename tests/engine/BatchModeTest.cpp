@@ -179,9 +179,9 @@ TEST_F(BatchModeTest, RunsScriptShowsBoardAnswersAndShutsDown)
     // Start-up ("Opened COM1") and shutdown ("COM1 now closed.") print nothing.
     const std::string head = "s.txt> // talk to the board\n"
                              "s.txt> ver\n"
-                             "Sent command: ver\r\n"
+                             "Sent command: ver\n"
                              "s.txt> set RVol 5\n"
-                             "Sent command: wr a500\r\n"
+                             "Sent command: wr a500\n"
                              "Set( RVol: 5 ) succeeded.\n"
                              "s.txt> get RVol\n"
                              "Get( RVol: 5 ) succeeded.\n"
@@ -299,9 +299,9 @@ TEST_F(BatchModeTest, TalksToTheVirtualBoard)
     const std::string tail = "Script \"e.txt\" complete.  Logged to \"e.txt.log\".\n";
     const std::size_t end = run.strOut.find(tail);
     ASSERT_NE(end, std::string::npos) << run.strOut;
-    EXPECT_EQ(run.strOut.substr(0, end), "e.txt> ver\nSent command: ver\r\n"
-                                         "e.txt> set RVol 7\nSent command: wr a700\r\nSet( RVol: 7 ) succeeded.\n"
-                                         "e.txt> rd 0\nSent command: rd 0\r\n");
+    EXPECT_EQ(run.strOut.substr(0, end), "e.txt> ver\nSent command: ver\n"
+                                         "e.txt> set RVol 7\nSent command: wr a700\nSet( RVol: 7 ) succeeded.\n"
+                                         "e.txt> rd 0\nSent command: rd 0\n");
     // The board's answers follow the script, read-back word included.
     const std::string answers = run.strOut.substr(end + tail.size());
     EXPECT_NE(answers.find("-> ver\n"), std::string::npos) << answers;
