@@ -1,8 +1,12 @@
 // The console pane under a flood of board lines: whatever bytes the lines
 // hold, the pane must stay within its bound.
 
-#include "console/DebuggerDlg.h"
+#include "FaultSupport.h"
 
+#include "console/DebuggerDlg.h"
+#include "panel/SFView.h"
+
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -81,5 +85,59 @@ TEST(ConsoleSeparatorTest, SpecialCharactersInLinesKeepThePaneBounded)
         EXPECT_LT(largest, kBound);
         EXPECT_EQ(console.OutputLength(), PaneChars(console));
     }
+}
+
+// The whole path: random bytes from the board through the receive thread,
+// the board link and the view into the open console. The pane stays within
+// its bound at every insertion, and the link still answers afterwards.
+TEST(ConsoleBoardFloodTest, RandomBytesFromTheBoardKeepThePaneBounded)
+{
+    CTempDir dir;
+    faults::CBoardProcess board({"--flood", "4000000", "--flood-random", "--seed", "5"});
+    ASSERT_FALSE(board.SlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", (dir.Path() / "no-device").string());
+    CScopedEnv com2("VXB2710_COM2", board.SlavePath());
+
+    CFakePlatform platform;
+    CVX2710SFView view(&platform);
+    view.OnInitialUpdate();
+    view.OpenConsole();
+    CDebuggerDlg& console = *view.GetDebuggerDlg();
+    ASSERT_TRUE(console.HasWindow());
+
+    long largest = 0;
+    long insertions = 0;
+    QObject::connect(console.OutputEdit()->document(), &QTextDocument::contentsChanged, [&] {
+        largest = std::max(largest, PaneChars(console));
+        ++insertions;
+    });
+    const auto pump = [](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+
+    view.GetProcessor().RunCommand("open 2");
+    // The flood has ended once nothing new has arrived for a while.
+    long seen = -1;
+    for (int round = 0; round < 600 && seen != insertions; ++round)
+    {
+        seen = insertions;
+        pump(std::chrono::milliseconds(500));
+    }
+    EXPECT_GT(insertions, 1000);
+    EXPECT_LT(largest, kBound);
+    EXPECT_EQ(console.OutputLength(), PaneChars(console));
+
+    // A zero byte in the flood's last chunk can drop an answer sharing it,
+    // so ask more than once.
+    bool answered = false;
+    for (int attempt = 0; attempt < 5 && !answered; ++attempt)
+    {
+        view.GetProcessor().RunCommand("ver");
+        pump(std::chrono::milliseconds(1000));
+        answered = console.OutputEdit()->toPlainText().contains("-> VXB2710 firmware version");
+    }
+    EXPECT_TRUE(answered);
 }
 }

@@ -109,11 +109,18 @@ TEST_F(FloodTest, RandomFloodFromTheBoardKeepsMemoryBoundedAndTheLinkWorking)
         ASSERT_EQ(line.find_first_of(std::string("\r\n>\0", 4), 3), std::string::npos) << line;
 
     // After the flood the board's read-back lands in the bank, whatever
-    // register words the random bytes announced meanwhile.
-    std::string rd = "rd";
-    ASSERT_EQ(m_link.SendLine(rd), 1);
+    // register words the random bytes announced meanwhile. The answer can
+    // share a received chunk with the flood's last bytes, and a zero byte
+    // there drops the rest of that chunk, so ask again until it comes.
     const std::array<int, 6> defaults {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
-    EXPECT_TRUE(WaitFor([&] { return Words() == defaults; }));
+    bool restored = false;
+    for (int attempt = 0; attempt < 5 && !restored; ++attempt)
+    {
+        std::string rd = "rd";
+        ASSERT_EQ(m_link.SendLine(rd), 1);
+        restored = WaitFor([&] { return Words() == defaults; }, std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(restored);
 }
 
 TEST_F(FloodTest, LinesBeforeARandomFloodAllArrive)
