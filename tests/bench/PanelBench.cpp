@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
+#include "QtTestEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -130,9 +132,7 @@ BENCHMARK(BM_FullRefreshAndPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir configHome;
-    setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
+    CQtTestEnvironment environment;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     auto panel = std::make_unique<SPanel>();

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+
+#include "QtTestEnvironment.h"
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -422,11 +424,9 @@ BENCHMARK(BM_Synchronize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Settings and the serial log in folders of our own.
-    QTemporaryDir configHome;
+    CQtTestEnvironment environment;
     QTemporaryDir workDir;
-    setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
     if (!QDir::setCurrent(workDir.path()))
         return 1;
     QApplication app(argc, argv);

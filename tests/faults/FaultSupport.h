@@ -7,6 +7,8 @@
 #include "engine/EngineFakes.h"
 #include "registers/NotifyWindow.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,14 +36,7 @@ inline constexpr auto kDeadline = std::chrono::seconds(30);
 
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::WaitFor(done, limit);
 }
 
 // The virtual board in a child process. Its standard input is a pipe we

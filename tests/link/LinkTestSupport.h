@@ -2,6 +2,8 @@
 
 #include "link/SerialLog.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,14 +27,7 @@ inline constexpr auto kDeadline = std::chrono::seconds(10);
 // Polls `done` until it holds or the deadline passes.
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::WaitFor(done, limit);
 }
 
 // A pseudo-terminal: the test plays the board on the master side, the port
