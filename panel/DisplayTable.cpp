@@ -1,5 +1,7 @@
 #include "DisplayTable.h"
 
+#include "FieldTexts.h"
+
 namespace
 {
 // Item numbers from first to last, for the groups numbered without gaps.
@@ -11,11 +13,6 @@ std::vector<int> Items(int first, int last)
     return items;
 }
 
-const std::vector<const char*> kThresholds = {"6 dB", "9 dB", "12 dB", "error"};
-const std::vector<const char*> kErle = {"24 dB", "18 dB", "30 dB", "error"};
-const std::vector<const char*> kNoise = {"zero", "-42 dB", "-54 dB", "error"};
-const std::vector<const char*> kRamp = {"slow", "normal"};
-
 std::vector<int> TVolMenuItems()
 {
     std::vector<int> items = Items(32905, 32915);
@@ -23,14 +20,12 @@ std::vector<int> TVolMenuItems()
         items.push_back(id);
     return items;
 }
-}
 
-const std::vector<const char*>& VolumeTexts()
+std::vector<const char*> Texts(const char* field, const char* share = "")
 {
-    static const std::vector<const char*> texts = {
-        "+30 dB", "+27 dB", "+24 dB", "+21 dB", "+18 dB", "+15 dB", "+12 dB", "+9 dB",
-        "+6 dB",  "+3 dB",  "0 dB",   "-3 dB",  "-6 dB",  "-9 dB",  "-12 dB", "mute"};
-    return texts;
+    const auto texts = FieldValueTexts(field, share);
+    return {texts.begin(), texts.end()};
+}
 }
 
 const std::vector<SDisplayRow>& DisplayTable()
@@ -38,17 +33,17 @@ const std::vector<SDisplayRow>& DisplayTable()
     static const std::vector<SDisplayRow> table = {
         // Register 0
         {.pszField = "Mic",
-         .labels = {{1111, "Mic: ", {"disabled", "enabled"}}},
+         .labels = {{1111, "Mic: ", Texts("Mic")}},
          .nMenuToggle = 32867},
         {.pszField = "HDD",
          .nEnableBox = 1084,
          .enables = {1100, 1101, 1102, 1103, 1104},
          .nMenuToggle = 32848},
         {.pszField = "GB",
-         .labels = {{1109, "GB: ", {"0.00 dB/ms", "0.75 dB/ms", "0.38 dB/ms", "0.19 dB/ms"}}},
+         .labels = {{1109, "GB: ", Texts("GB")}},
          .menuRadios = {Items(32841, 32844)}},
         {.pszField = "RVol",
-         .labels = {{1113, "RVol: ", VolumeTexts()}},
+         .labels = {{1113, "RVol: ", Texts("RVol")}},
          .lists = {103},
          .nSlider = 1138,
          .menuRadios = {Items(32884, 32899)}},
@@ -60,20 +55,20 @@ const std::vector<SDisplayRow>& DisplayTable()
          .radios = {1002, 1003, 1004},
          .menuRadios = {Items(32827, 32829)}},
         {.pszField = "TSMde",
-         .labels = {{1099, "TSMde: ", {"squelch", "normal"}}},
+         .labels = {{1099, "TSMde: ", Texts("TSMde")}},
          .menuRadios = {Items(32809, 32810)}},
         // Register 1
         {.pszField = "THDet",
-         .labels = {{1104, "THDet: ", kThresholds}},
+         .labels = {{1104, "THDet: ", Texts("THDet")}},
          .menuRadios = {Items(32858, 32860)}},
         // One tap allocation shared by both cancellers: the NEC share grows
         // as the AEC share shrinks.
         {.pszField = "Taps",
-         .labels = {{1092, "Taps (NEC): ", {"8 ms", "16 ms", "24 ms", "32 ms"}},
-                    {1108, "Taps (AEC): ", {"55.5 ms", "47.5 ms", "39.5 ms", "31.5 ms"}}},
+         .labels = {{1092, "Taps (NEC): ", Texts("Taps", "NEC")},
+                    {1108, "Taps (AEC): ", Texts("Taps", "AEC")}},
          .menuRadios = {Items(32821, 32824), Items(32837, 32840)}},
         {.pszField = "TVol",
-         .labels = {{1112, "TVol: ", VolumeTexts()}},
+         .labels = {{1112, "TVol: ", Texts("TVol")}},
          .lists = {104},
          .nSlider = 1137,
          .menuRadios = {TVolMenuItems()}},
@@ -85,65 +80,64 @@ const std::vector<SDisplayRow>& DisplayTable()
          .radios = {1006, 1007, 1008},
          .menuRadios = {Items(32812, 32814)}},
         {.pszField = "AuNECD",
-         .labels = {{1093, "AuNECD: ", {"enabled", "disabled"}}},
+         .labels = {{1093, "AuNECD: ", Texts("AuNECD")}},
          .nMenuToggle = 32825},
         // Register 2
         {.pszField = "RHDet",
-         .labels = {{1103, "RHDet: ", kThresholds}},
+         .labels = {{1103, "RHDet: ", Texts("RHDet")}},
          .menuRadios = {Items(32855, 32857)}},
         {.pszField = "RSThd",
-         .labels = {{1087, "RSThd: ", kThresholds}},
+         .labels = {{1087, "RSThd: ", Texts("RSThd")}},
          .menuRadios = {{32777, 32779, 32780}}},
         {.pszField = "NseRmp",
-         .labels = {{1105, "NseRmp: ", {"3 dB/s", "6 dB/s", "12 dB/s", "error"}}},
+         .labels = {{1105, "NseRmp: ", Texts("NseRmp")}},
          .menuRadios = {Items(32925, 32927)}},
         {.pszField = "HDly",
-         .labels = {{1100, "HDly: ", {"200 ms", "100 ms", "150 ms", "error"}}},
+         .labels = {{1100, "HDly: ", Texts("HDly")}},
          .menuRadios = {Items(32849, 32851)}},
         {.pszField = "HHold",
-         .labels = {{1101, "HHold: ", {"disabled", "enabled"}}},
+         .labels = {{1101, "HHold: ", Texts("HHold")}},
          .nMenuToggle = 32853},
         {.pszField = "TDSRmp",
-         .labels = {{1096, "TDSRmp: ", kRamp}},
+         .labels = {{1096, "TDSRmp: ", Texts("TDSRmp")}},
          .menuRadios = {Items(32801, 32802)}},
         {.pszField = "RDSRmp",
-         .labels = {{1089, "RDSRmp: ", kRamp}},
+         .labels = {{1089, "RDSRmp: ", Texts("RDSRmp")}},
          .menuRadios = {Items(32786, 32787)}},
         {.pszField = "IdlTx",
-         .labels = {{1102, "IdlTx: ", {"disabled", "enabled"}}},
+         .labels = {{1102, "IdlTx: ", Texts("IdlTx")}},
          .nMenuToggle = 32854},
         // Register 3
         {.pszField = "TSAtt",
-         .labels = {{1097, "TSAtt: ", {"18 dB", "12 dB", "24 dB", "error"}}},
+         .labels = {{1097, "TSAtt: ", Texts("TSAtt")}},
          .menuRadios = {Items(32803, 32805)}},
         {.pszField = "PCSen",
-         .labels = {{1110, "PCSen: ", {"high", "low"}}},
+         .labels = {{1110, "PCSen: ", Texts("PCSen")}},
          .menuRadios = {Items(32846, 32847)}},
         {.pszField = "TDbtS",
-         .labels = {{1095, "TDbtS: ",
-                     {"0 dB", "3 dB", "6 dB", "9 dB", "12 dB", "15 dB", "18 dB", "21 dB"}}},
+         .labels = {{1095, "TDbtS: ", Texts("TDbtS")}},
          .menuRadios = {Items(32793, 32800)}},
         {.pszField = "RDbtS",
-         .labels = {{1088, "RDbtS: ", {"0 dB", "3 dB", "6 dB", "9 dB"}}},
+         .labels = {{1088, "RDbtS: ", Texts("RDbtS")}},
          .menuRadios = {Items(32782, 32785)}},
         {.pszField = "TSThd",
-         .labels = {{1094, "TSThd: ", {"15 dB", "12 dB", "9 dB", "18 dB"}}},
+         .labels = {{1094, "TSThd: ", Texts("TSThd")}},
          .menuRadios = {Items(32789, 32792)}},
         {.pszField = "TSBias",
-         .labels = {{1098, "TSBias: ", {"18 dB", "15 dB", "21 dB", "error"}}},
+         .labels = {{1098, "TSBias: ", Texts("TSBias")}},
          .menuRadios = {Items(32806, 32808)}},
         // Register 4
         {.pszField = "AErle",
-         .labels = {{1106, "AErle: ", kErle}},
+         .labels = {{1106, "AErle: ", Texts("AErle")}},
          .menuRadios = {Items(32830, 32832)}},
         {.pszField = "AFNse",
-         .labels = {{1107, "AFNse: ", kNoise}},
+         .labels = {{1107, "AFNse: ", Texts("AFNse")}},
          .menuRadios = {Items(32833, 32835)}},
         {.pszField = "NErle",
-         .labels = {{1090, "NErle: ", kErle}},
+         .labels = {{1090, "NErle: ", Texts("NErle")}},
          .menuRadios = {Items(32815, 32817)}},
         {.pszField = "NFNse",
-         .labels = {{1091, "NFNse: ", kNoise}},
+         .labels = {{1091, "NFNse: ", Texts("NFNse")}},
          .menuRadios = {Items(32818, 32820)}},
         {.pszField = "RGain", .lists = {105}, .menuRadios = {Items(32868, 32871)}},
         {.pszField = "TGain", .lists = {106}, .menuRadios = {Items(32872, 32875)}},

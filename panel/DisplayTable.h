@@ -30,9 +30,6 @@ struct SDisplayRow
 // One row per bitfield, in the order of the register table.
 const std::vector<SDisplayRow>& DisplayTable();
 
-// The sixteen volume texts of RVol and TVol, v = 0 ("+30 dB") to 15 ("mute").
-const std::vector<const char*>& VolumeTexts();
-
 // Register-word labels, register 0 to 5; each reads "Reg n: %04x".
 inline constexpr std::array<int, 6> kRegisterWordLabels = {1122, 1125, 1127, 1123, 1126, 1128};
 // Port menu items COM1 to COM4.

@@ -1,6 +1,6 @@
 #include "PanelForm.h"
 
-#include "DisplayTable.h"
+#include "FieldTexts.h"
 #include "PanelSlider.h"
 
 #include <QButtonGroup>
@@ -12,21 +12,17 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <array>
-
 namespace
 {
-const std::array<const char*, 4> kGainItems = {"0 dB", "6 dB", "9.5 dB", "12 dB"};
-const std::array<const char*, 4> kSidetoneItems = {"none", "-24 dB", "-18 dB", "-12 dB"};
-
 // One helper per kind, so the table below reads like the form's resource.
-SPanelControlDef List(int id, std::span<const char* const> items, int x, int y, int w, int h, const char* field)
+// A list's items are its field's value texts.
+SPanelControlDef List(int id, int x, int y, int w, int h, const char* field)
 {
-    return {id, EPanelKind::List, nullptr, items, x, y, w, h, field, 0, false};
+    return {id, EPanelKind::List, nullptr, FieldValueTexts(field), x, y, w, h, field, 0, false};
 }
 SPanelControlDef HiddenList(int id, int x, int y, int w, int h, const char* field)
 {
-    return {id, EPanelKind::HiddenList, nullptr, VolumeTexts(), x, y, w, h, field, 0, false};
+    return {id, EPanelKind::HiddenList, nullptr, FieldValueTexts(field), x, y, w, h, field, 0, false};
 }
 SPanelControlDef Slider(int id, int x, int y, int w, int h, const char* field)
 {
@@ -90,12 +86,12 @@ int Scale(int value, int base, int divisor)
 std::span<const SPanelControlDef> PanelControlDefs()
 {
     static const SPanelControlDef controls[] = {
-        List(105, kGainItems, 13, 26, 42, 40, "RGain"),
+        List(105, 13, 26, 42, 40, "RGain"),
         HiddenList(103, 107, 26, 45, 40, "RVol"),
         Slider(1138, 176, 25, 68, 15, "RVol"),
         EnableBox(1086, "Enable (RSD)", 260, 15, 59, 10, "RSD"),
         EnableBox(1084, "Enable (HDD)", 177, 58, 59, 10, "HDD"),
-        List(107, kSidetoneItems, 13, 106, 40, 50, "NSdt"),
+        List(107, 13, 106, 40, 50, "NSdt"),
         EnableBox(1005, "Enable (NECD)", 70, 84, 63, 10, "NECD"),
         FirstRadio(1006, "Normal", 70, 95, 30, 10, "NCC", 0),
         Radio(1007, "Clear", 100, 95, 30, 10, "NCC", 1),
@@ -104,7 +100,7 @@ std::span<const SPanelControlDef> PanelControlDefs()
         FirstRadio(1002, "Normal", 260, 92, 30, 10, "ACC", 0),
         Radio(1003, "Clear", 290, 92, 30, 10, "ACC", 1),
         Radio(1004, "Freeze", 320, 92, 30, 10, "ACC", 2),
-        List(108, kSidetoneItems, 367, 106, 40, 50, "ASdt"),
+        List(108, 367, 106, 40, 50, "ASdt"),
         FlagBox(1078, "HwlD", 177, 128, 33, 10, "HwlD"),
         FlagBox(1082, "NPFD", 177, 137, 33, 10, "NPFD"),
         FlagBox(1083, "NPCD", 177, 146, 34, 10, "NPCD"),
@@ -114,7 +110,7 @@ std::span<const SPanelControlDef> PanelControlDefs()
         EnableBox(1077, "Enable (TSD)", 102, 153, 58, 10, "TSD"),
         Slider(1137, 176, 175, 68, 15, "TVol"),
         HiddenList(104, 266, 173, 45, 40, "TVol"),
-        List(106, kGainItems, 365, 169, 42, 40, "TGain"),
+        List(106, 365, 169, 42, 40, "TGain"),
         Button(1130, "&Synchronize", 363, 6, 50, 10),
         GroupBox(1121, "Acoustic Echo Canceller", 254, 73, 101, 75),
         Label(1106, "AErle:  30 dB", 260, 105, 80, 8),
