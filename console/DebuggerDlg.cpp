@@ -4,10 +4,8 @@
 #include "HistoryEdit.h"
 
 #include "engine/CommandProcessor.h"
-#include "panel/SFView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -77,38 +75,25 @@ int ToPaneText(const std::string& text, int newline, QString& shown)
 }
 
 // The console's window: a small tool window over the main window. Enter
-// anywhere in it runs the entry field's line; Escape closes it like the
-// close box.
-class CDebuggerWindow : public QDialog
+// anywhere in it runs the entry field's line.
+class CDebuggerWindow : public CToolWindow
 {
 public:
     CDebuggerWindow(CDebuggerDlg& dlg, QWidget* pParent)
-        : QDialog(pParent, Qt::Tool)
+        : CToolWindow(pParent, Qt::Tool, [&dlg] { dlg.OnWindowDestroyed(); })
         , m_dlg(dlg)
     {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-
-    ~CDebuggerWindow() override
-    {
-        m_dlg.OnWindowDestroyed();
     }
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override
     {
-        switch (pEvent->key())
+        if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter)
         {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
             m_dlg.OnEnter();
             return;
-        case Qt::Key_Escape:
-            close();
-            return;
-        default:
-            QDialog::keyPressEvent(pEvent);
         }
+        CToolWindow::keyPressEvent(pEvent);
     }
 
     void resizeEvent(QResizeEvent* pEvent) override
@@ -121,9 +106,10 @@ private:
     CDebuggerDlg& m_dlg;
 };
 
-CDebuggerDlg::CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView)
+CDebuggerDlg::CDebuggerDlg(CCommandProcessor* pProcessor, QWidget* pParent, std::function<void(int id)> command)
     : m_font(QStringLiteral("Courier New"), 9)
-    , m_pParentView(pView)
+    , m_pParent(pParent)
+    , m_command(std::move(command))
     , m_pProcessor(pProcessor)
 {
     // Console text needs no ligatures or kerning; without shaping each line
@@ -131,24 +117,17 @@ CDebuggerDlg::CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView)
     m_font.setStyleHint(QFont::TypeWriter, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
 }
 
-CDebuggerDlg::~CDebuggerDlg()
-{
-    delete m_pWindow.data();
-}
+CDebuggerDlg::~CDebuggerDlg() = default;
 
 void CDebuggerDlg::Open()
 {
-    if (m_pWindow)
-    {
-        m_pWindow->show();
-        m_pWindow->raise();
-        m_pWindow->activateWindow();
-        m_edInput->setFocus();
-        return;
-    }
+    if (m_window.CreateOrFocus([this] { return CreateWindow(); }))
+        PrintText(0, kBanner);
+}
 
-    QWidget* pParent = m_pParentView;
-    auto* pWindow = new CDebuggerWindow(*this, pParent);
+CToolWindow* CDebuggerDlg::CreateWindow()
+{
+    auto* pWindow = new CDebuggerWindow(*this, m_pParent);
     pWindow->setWindowTitle(QStringLiteral("Debugger Window"));
     const CDialogUnits units(CDialogUnits::SansSerif8());
 
@@ -177,24 +156,22 @@ void CDebuggerDlg::Open()
     pF2->setContext(Qt::WindowShortcut);
     QObject::connect(pF2, &QShortcut::activated, pWindow, [this] { OnForwardedCommand(kCommandRegisterDialog); });
 
-    m_pWindow = pWindow;
+    pWindow->SetFocusControl(m_edInput);
     m_nOutputChars = 0;
     m_bScrollPending = false;
     m_bPaintHeld = false;
     pWindow->resize(units.X(333), units.Y(195));
-    pWindow->show();
-    m_edInput->setFocus();
-    PrintText(0, kBanner);
+    return pWindow;
 }
 
 bool CDebuggerDlg::HasWindow() const
 {
-    return !m_pWindow.isNull();
+    return m_window.HasWindow();
 }
 
 int CDebuggerDlg::PrintText(int newline, const std::string& text)
 {
-    if (!m_pWindow || !m_edOutput)
+    if (!m_window.HasWindow() || !m_edOutput)
         return 0;
 
     HoldPaint();
@@ -226,22 +203,22 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
 
 QDialog* CDebuggerDlg::Window() const
 {
-    return m_pWindow.data();
+    return m_window.Window();
 }
 
 QLineEdit* CDebuggerDlg::InputEdit() const
 {
-    return m_pWindow ? m_edInput : nullptr;
+    return m_window.HasWindow() ? m_edInput : nullptr;
 }
 
 QPlainTextEdit* CDebuggerDlg::OutputEdit() const
 {
-    return m_pWindow ? m_edOutput : nullptr;
+    return m_window.HasWindow() ? m_edOutput : nullptr;
 }
 
 int CDebuggerDlg::OutputLength() const
 {
-    return m_pWindow ? m_nOutputChars : 0;
+    return m_window.HasWindow() ? m_nOutputChars : 0;
 }
 
 const std::vector<std::string>& CDebuggerDlg::History() const
@@ -301,10 +278,10 @@ void CDebuggerDlg::OnSize(int width, int height)
 
 void CDebuggerDlg::OnForwardedCommand(int id)
 {
-    if (!m_pParentView)
+    if (!m_pParent || !m_command)
         return;
-    CVX2710SFView* pView = m_pParentView;
-    QMetaObject::invokeMethod(pView, [pView, id] { pView->OnCommand(id); }, Qt::QueuedConnection);
+    // Posted, like the accelerator's command; dropped if the parent goes first.
+    QMetaObject::invokeMethod(m_pParent, [command = m_command, id] { command(id); }, Qt::QueuedConnection);
 }
 
 void CDebuggerDlg::OnWindowDestroyed()

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QFont>
-#include <QPointer>
-#include <QStringList>
+#include "ToolWindow.h"
 
+#include <QFont>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 class CCommandProcessor;
 class CHistoryEdit;
-class CVX2710SFView;
 class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,12 +30,14 @@ public:
     // While prints keep coming the pane is painted at most this often.
     static constexpr int kPaintIntervalMs = 16;
 
-    CDebuggerDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView);
+    // pParent is the window's parent; command takes the commands the console
+    // hands on to it (F2), posted.
+    CDebuggerDlg(CCommandProcessor* pProcessor, QWidget* pParent, std::function<void(int id)> command = {});
     ~CDebuggerDlg();
     CDebuggerDlg(const CDebuggerDlg&) = delete;
     CDebuggerDlg& operator=(const CDebuggerDlg&) = delete;
 
-    // Create the window with the view as parent, or focus it when it exists.
+    // Create the window, or focus it when it exists.
     void Open();
     bool HasWindow() const;
     int PrintText(int newline, const std::string& text);
@@ -54,6 +56,7 @@ public:
 private:
     friend class CDebuggerWindow;
 
+    CToolWindow* CreateWindow();
     void OnEnter();
     void OnHistory(int key);
     void OnSize(int width, int height);
@@ -63,15 +66,17 @@ private:
     void ShowEnd();
     void HoldPaint();
 
-    QPointer<QDialog> m_pWindow;
     QPlainTextEdit* m_edOutput = nullptr;
     CHistoryEdit* m_edInput = nullptr;
     int m_nHistoryPos = 0;
     std::vector<std::string> m_astrHistory;
     QFont m_font;
-    CVX2710SFView* m_pParentView;
+    QWidget* m_pParent;
+    std::function<void(int id)> m_command;
     CCommandProcessor* m_pProcessor;
     int m_nOutputChars = 0;
     bool m_bScrollPending = false;
     bool m_bPaintHeld = false;
+    // Last, so the window goes first: it reports its end to the members above.
+    CToolWindowSlot m_window;
 };

@@ -25,7 +25,8 @@ int CDialogUnits::Y(int dlu) const
 
 QRect CDialogUnits::Rect(int x, int y, int width, int height) const
 {
-    return QRect(X(x), Y(y), X(width), Y(height));
+    const QPoint topLeft(X(x), Y(y));
+    return QRect(topLeft, QSize(X(x + width) - topLeft.x(), Y(y + height) - topLeft.y()));
 }
 
 QFont CDialogUnits::SansSerif8()

@@ -11,8 +11,14 @@ class CDialogUnits
 public:
     explicit CDialogUnits(const QFont& font);
 
+    int BaseX() const { return m_nBaseX; }
+    int BaseY() const { return m_nBaseY; }
+    // A coordinate or a length from the form's origin, rounded like the
+    // dialog manager's MulDiv.
     int X(int dlu) const;
     int Y(int dlu) const;
+    // Each edge is rounded on its own, so neighbouring controls keep meeting
+    // exactly.
     QRect Rect(int x, int y, int width, int height) const;
 
     // The font that stands in for "MS Sans Serif" 8, the font most of the

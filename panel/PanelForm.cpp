@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -76,10 +75,11 @@ bool IsStatic(EPanelKind kind)
         || kind == EPanelKind::Frame;
 }
 
-// Rounded like the dialog manager's MulDiv.
-int Scale(int value, int base, int divisor)
+// The base units are those of the font the view resolves from the form's.
+QFont TakeFormFont(QWidget* pView)
 {
-    return (value * base + divisor / 2) / divisor;
+    pView->setFont(CPanelForm::FormFont());
+    return pView->font();
 }
 }
 
@@ -173,16 +173,8 @@ QFont CPanelForm::FormFont()
 }
 
 CPanelForm::CPanelForm(QWidget* pView)
+    : m_units(TakeFormFont(pView))
 {
-    pView->setFont(FormFont());
-    // Base units as the dialog manager takes them: the average width of the
-    // 52 letters, rounded, and the font's full height.
-    const QFontMetrics metrics(pView->font());
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    m_nBaseX = qMax(1, (letters / 26 + 1) / 2);
-    m_nBaseY = qMax(1, metrics.height());
-
     QButtonGroup* pGroup = nullptr;
     for (const SPanelControlDef& def : PanelControlDefs())
     {
@@ -296,11 +288,7 @@ QButtonGroup* CPanelForm::RadioGroup(int id) const
 
 QRect CPanelForm::MapDialogRect(int x, int y, int w, int h) const
 {
-    const int left = Scale(x, m_nBaseX, 4);
-    const int top = Scale(y, m_nBaseY, 8);
-    const int right = Scale(x + w, m_nBaseX, 4);
-    const int bottom = Scale(y + h, m_nBaseY, 8);
-    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
+    return m_units.Rect(x, y, w, h);
 }
 
 QSize CPanelForm::FormSize() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/DialogUnits.h"
+
 #include <QFont>
 #include <QRect>
 #include <QSize>
@@ -68,18 +70,16 @@ public:
     // Every control in table order, the terminals included.
     const std::vector<QWidget*>& Widgets() const { return m_apWidgets; }
 
-    int BaseUnitX() const { return m_nBaseX; }
-    int BaseUnitY() const { return m_nBaseY; }
-    // Dialog units to pixels, left/right and top/bottom rounded each on
-    // their own, so neighbouring controls keep meeting exactly.
+    int BaseUnitX() const { return m_units.BaseX(); }
+    int BaseUnitY() const { return m_units.BaseY(); }
+    // Dialog units to pixels, each edge rounded on its own.
     QRect MapDialogRect(int x, int y, int w, int h) const;
     QSize FormSize() const;
 
 private:
     QWidget* CreateControl(QWidget* pView, const SPanelControlDef& def, QButtonGroup*& pGroup);
 
-    int m_nBaseX = 1;
-    int m_nBaseY = 1;
+    CDialogUnits m_units;
     std::vector<QWidget*> m_apWidgets;
     std::map<int, QWidget*> m_mapControls;
     std::map<int, QButtonGroup*> m_mapRadioGroups;

@@ -68,7 +68,7 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
       m_pPlatform(pPlatform)
 {
     m_pRegisterDlg = new CRegisterDlg(&m_processor, this);
-    m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this);
+    m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this, [this](int id) { OnCommand(id); });
 
     m_pForm = std::make_unique<CPanelForm>(this);
     DoDataExchange();

@@ -2,13 +2,10 @@
 
 #include "console/DialogUnits.h"
 #include "engine/CommandProcessor.h"
-#include "panel/SFView.h"
 #include "registers/RegisterTable.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include <cstring>
@@ -57,48 +54,13 @@ std::vector<CRegisterDlg::SBitBox> BuildBitBoxes()
 }
 }
 
-// The dialog's window: fixed size, a close box and no buttons. Escape
-// closes it like the close box; Enter does nothing.
-class CRegisterWindow : public QDialog
-{
-public:
-    CRegisterWindow(CRegisterDlg& dlg, QWidget* pParent)
-        : QDialog(pParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-        , m_dlg(dlg)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-
-    ~CRegisterWindow() override
-    {
-        m_dlg.OnWindowDestroyed();
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* pEvent) override
-    {
-        if (pEvent->key() == Qt::Key_Escape)
-        {
-            close();
-            return;
-        }
-        QDialog::keyPressEvent(pEvent);
-    }
-
-private:
-    CRegisterDlg& m_dlg;
-};
-
-CRegisterDlg::CRegisterDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView)
+CRegisterDlg::CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent)
     : m_pProcessor(pProcessor)
-    , m_pParentView(pView)
+    , m_pParent(pParent)
 {
 }
 
-CRegisterDlg::~CRegisterDlg()
-{
-    delete m_pWindow.data();
-}
+CRegisterDlg::~CRegisterDlg() = default;
 
 const std::vector<CRegisterDlg::SBitBox>& CRegisterDlg::BitBoxes()
 {
@@ -108,16 +70,17 @@ const std::vector<CRegisterDlg::SBitBox>& CRegisterDlg::BitBoxes()
 
 void CRegisterDlg::Open()
 {
-    if (m_pWindow)
-    {
-        m_pWindow->show();
-        m_pWindow->raise();
-        m_pWindow->activateWindow();
-        return;
-    }
+    if (m_window.CreateOrFocus([this] { return CreateWindow(); }))
+        OnInitDialog();
+}
 
-    QWidget* pParent = m_pParentView;
-    auto* pWindow = new CRegisterWindow(*this, pParent);
+// The window: fixed size, a close box and no buttons; Enter does nothing.
+CToolWindow* CRegisterDlg::CreateWindow()
+{
+    auto* pWindow = new CToolWindow(m_pParent,
+                                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                        | Qt::WindowCloseButtonHint,
+                                    [this] { OnWindowDestroyed(); });
     pWindow->setWindowTitle(QStringLiteral("VX2710 Register Details"));
     QFont font(QStringLiteral("Arial"), 8);
     font.setStyleHint(QFont::SansSerif);
@@ -146,19 +109,17 @@ void CRegisterDlg::Open()
     }
 
     pWindow->setFixedSize(units.X(407), units.Y(174));
-    m_pWindow = pWindow;
-    pWindow->show();
-    OnInitDialog();
+    return pWindow;
 }
 
 bool CRegisterDlg::HasWindow() const
 {
-    return !m_pWindow.isNull();
+    return m_window.HasWindow();
 }
 
 void CRegisterDlg::RefreshRegisters()
 {
-    if (!m_pWindow)
+    if (!m_window.HasWindow())
         return;
     for (int r = 0; r < kRegisters; ++r)
     {
@@ -177,19 +138,19 @@ void CRegisterDlg::RefreshRegisters()
 
 QDialog* CRegisterDlg::Window() const
 {
-    return m_pWindow.data();
+    return m_window.Window();
 }
 
 QCheckBox* CRegisterDlg::BitBox(int id) const
 {
-    if (!m_pWindow || id < kFirstBoxId || id >= kFirstBoxId + kRegisters * kBitsPerRegister)
+    if (!m_window.HasWindow() || id < kFirstBoxId || id >= kFirstBoxId + kRegisters * kBitsPerRegister)
         return nullptr;
     return m_apBoxes[static_cast<std::size_t>(id - kFirstBoxId)];
 }
 
 QLabel* CRegisterDlg::WordLabel(int id) const
 {
-    if (!m_pWindow || id < kFirstWordId || id >= kFirstWordId + kRegisters)
+    if (!m_window.HasWindow() || id < kFirstWordId || id >= kFirstWordId + kRegisters)
         return nullptr;
     return m_apWords[static_cast<std::size_t>(id - kFirstWordId)];
 }

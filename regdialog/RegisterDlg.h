@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QPointer>
+#include "console/ToolWindow.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
 class CCommandProcessor;
-class CVX2710SFView;
 class QCheckBox;
 class QDialog;
 class QLabel;
+class QWidget;
 
 // The register-details window: every bit of the six registers as a check
 // box, and each word in hexadecimal. The object lives as long as the view;
@@ -34,12 +34,13 @@ public:
         std::string strLabel;
     };
 
-    CRegisterDlg(CCommandProcessor* pProcessor, CVX2710SFView* pView);
+    // pParent is the window's parent.
+    CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent);
     ~CRegisterDlg();
     CRegisterDlg(const CRegisterDlg&) = delete;
     CRegisterDlg& operator=(const CRegisterDlg&) = delete;
 
-    // Create the window with the view as parent, or focus it when it exists.
+    // Create the window, or focus it when it exists.
     void Open();
     bool HasWindow() const;
     void RefreshRegisters();
@@ -54,15 +55,15 @@ public:
     static const std::vector<SBitBox>& BitBoxes();
 
 private:
-    friend class CRegisterWindow;
-
+    CToolWindow* CreateWindow();
     void OnInitDialog();
     void OnBitClicked(const SBitBox& box);
     void OnWindowDestroyed();
 
     CCommandProcessor* m_pProcessor;
-    CVX2710SFView* m_pParentView;
-    QPointer<QDialog> m_pWindow;
+    QWidget* m_pParent;
     std::array<QCheckBox*, kRegisters * kBitsPerRegister> m_apBoxes{};
     std::array<QLabel*, kRegisters> m_apWords{};
+    // Last, so the window goes first: it reports its end to the members above.
+    CToolWindowSlot m_window;
 };

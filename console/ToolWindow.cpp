@@ -1,0 +1,71 @@
+#include "ToolWindow.h"
+
+#include <QKeyEvent>
+
+CToolWindow::CToolWindow(QWidget* pParent, Qt::WindowFlags flags, std::function<void()> onDestroyed)
+    : QDialog(pParent, flags)
+    , m_onDestroyed(std::move(onDestroyed))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+CToolWindow::~CToolWindow()
+{
+    if (m_onDestroyed)
+        m_onDestroyed();
+}
+
+void CToolWindow::SetFocusControl(QWidget* pControl)
+{
+    m_pFocusControl = pControl;
+}
+
+QWidget* CToolWindow::FocusControl() const
+{
+    return m_pFocusControl.data();
+}
+
+void CToolWindow::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Closed rather than rejected, so the window goes as by its close box.
+    if (pEvent->key() == Qt::Key_Escape)
+    {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
+}
+
+CToolWindowSlot::~CToolWindowSlot()
+{
+    delete m_pWindow.data();
+}
+
+bool CToolWindowSlot::CreateOrFocus(const std::function<CToolWindow*()>& create)
+{
+    const bool created = !m_pWindow;
+    if (created)
+    {
+        m_pWindow = create();
+        m_pWindow->show();
+    }
+    else
+    {
+        m_pWindow->show();
+        m_pWindow->raise();
+        m_pWindow->activateWindow();
+    }
+    if (QWidget* pControl = m_pWindow->FocusControl())
+        pControl->setFocus();
+    return created;
+}
+
+bool CToolWindowSlot::HasWindow() const
+{
+    return !m_pWindow.isNull();
+}
+
+CToolWindow* CToolWindowSlot::Window() const
+{
+    return m_pWindow.data();
+}
