@@ -12,7 +12,6 @@
 
 namespace
 {
-const char* const kWhiteSpace = " \t\r\n\v\f";
 const char* const kSettingsSection = "Comm";
 const char* const kSettingsPort = "Port";
 }
@@ -65,14 +64,15 @@ void CCommandProcessor::Print(const std::string& text, int newline)
 
 int CCommandProcessor::Execute(std::string& line, std::string& reply)
 {
-    const std::string::size_type first = line.find_first_not_of(kWhiteSpace);
-    if (first == std::string::npos)
+    const std::string_view trimmed = TrimCommandLine(line);
+    if (trimmed.empty())
     {
         line.clear();
         reply = "Ignore";
         return 0;
     }
-    line.erase(line.find_last_not_of(kWhiteSpace) + 1);
+    const std::size_t first = static_cast<std::size_t>(trimmed.data() - line.data());
+    line.erase(first + trimmed.size());
     line.erase(0, first);
 
     const CTokenList words(line);
@@ -83,7 +83,7 @@ int CCommandProcessor::Execute(std::string& line, std::string& reply)
         reply = "Ignore";
         return 0;
     }
-    if (word0 == "D" || word0 == "E")
+    if (IsUnlistedBoardWord(word0))
         index = 0;
     if (index == -1)
     {

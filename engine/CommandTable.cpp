@@ -52,3 +52,8 @@ const SCommandDef g_aCommandDefs[] = {
 const std::size_t g_nCommandDefs = sizeof g_aCommandDefs / sizeof g_aCommandDefs[0];
 
 static_assert(sizeof g_aCommandDefs / sizeof g_aCommandDefs[0] == 42);
+
+bool IsUnlistedBoardWord(std::string_view word)
+{
+    return word == "D" || word == "E";
+}

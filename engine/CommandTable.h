@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // One row of the command table: the name typed as the first word, the
 // description and the usage shown by "?" and by usage errors.
@@ -15,3 +16,7 @@ struct SCommandDef
 // row is a board command, sent to the board unchanged.
 extern const SCommandDef g_aCommandDefs[];
 extern const std::size_t g_nCommandDefs;
+
+// "D" and "E" go to the board like board commands as the first word of a
+// line, but have no row of their own.
+bool IsUnlistedBoardWord(std::string_view word);

@@ -76,3 +76,12 @@ bool CTokenList::GetWordAsInt(int i, int& value) const
     value = static_cast<int>(negative ? -magnitude : magnitude);
     return true;
 }
+
+std::string_view TrimCommandLine(std::string_view line)
+{
+    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+    const std::string_view::size_type first = line.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(kWhiteSpace) + 1 - first);
+}

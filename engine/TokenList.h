@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Splits one command line into words at a single delimiter character. There
@@ -27,3 +28,8 @@ private:
     char m_chDelimiter;
     std::vector<std::string> m_astrWords;
 };
+
+// The line without the white space (space, tab, carriage return, line feed,
+// vertical tab, form feed) that command lines lose at both ends before they
+// are split.
+std::string_view TrimCommandLine(std::string_view line);

@@ -1,27 +1,16 @@
 #include "SetupFile.h"
 
 #include "engine/CommandProcessor.h"
+#include "engine/SetupReader.h"
 
 #include <cstdio>
 
-namespace
-{
-constexpr int kRegisterCount = 6;
-}
-
 std::string SetupFileText(CCommandProcessor& processor)
 {
-    std::string text;
-    for (int r = 0; r < kRegisterCount; ++r)
-    {
-        int word = 0;
-        processor.GetRegister(r, word, 1);
-        char line[16];
-        std::snprintf(line, sizeof line, "wr %04x\n", static_cast<unsigned>(word) & 0xFFFFu);
-        text += line;
-        text += "delay 350\n";
-    }
-    return text;
+    SetupWords words{};
+    for (int r = 0; r < kSetupRegisters; ++r)
+        processor.GetRegister(r, words[static_cast<std::size_t>(r)], 1);
+    return SetupFileText(words);
 }
 
 bool WriteSetupFile(CCommandProcessor& processor, const std::string& path)

@@ -1,0 +1,255 @@
+#include "SetupReader.h"
+
+#include "CommandTable.h"
+#include "TokenList.h"
+
+#include "link/ExclusiveFile.h"
+#include "link/HexScan.h"
+#include "registers/CommandHost.h"
+#include "registers/RegisterBank.h"
+#include "registers/RegisterTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+// Quoted text from the file stays short and printable in a message.
+std::string Quote(std::string_view text)
+{
+    constexpr std::size_t kMaxQuoted = 40;
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < text.size() && i < kMaxQuoted; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            quoted += escaped;
+        }
+        else
+            quoted += static_cast<char>(c);
+    }
+    if (text.size() > kMaxQuoted)
+        quoted += "...";
+    return quoted + "\"";
+}
+
+std::string Hex(int word)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(word));
+    return text;
+}
+
+// Board commands that change the chip's registers in ways a reader of the
+// file cannot follow (or, for "script", run another file).
+bool ChangesRegistersUnseen(std::string_view word)
+{
+    static constexpr std::string_view kCommands[] = {"r",    "reset",  "wrb",    "vol_up", "vol_down",
+                                                     "mute", "unmute", "recall", "script"};
+    return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
+}
+
+bool IsCommand(std::string_view word)
+{
+    if (IsUnlistedBoardWord(word))
+        return true;
+    for (std::size_t i = 0; i < g_nCommandDefs; ++i)
+        if (word == g_aCommandDefs[i].pszName)
+            return true;
+    return false;
+}
+
+std::string SimilarFieldName(const std::string& name)
+{
+    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    {
+        const std::string_view field = g_aBitfieldDefs[i].pszName;
+        if (field.size() == name.size() &&
+            std::equal(field.begin(), field.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return std::string(field);
+    }
+    return {};
+}
+}
+
+// The register bank itself, so that a "set" clamps and places the value
+// exactly as loading the file would. Its owner keeps the word the bank
+// would send to the board, which is what the board's echo stores.
+class CSetupReader::CBank final : public CCommandHost
+{
+public:
+    CBank() : CCommandHost(nullptr), m_bank(this, 0) {}
+
+    void Print(const std::string&, int) override {}
+    int Execute(std::string&, std::string&) override { return 0; }
+    int ReadRegister(int, int, unsigned char*, int, int) override { return 0; }
+    int WriteRegister(int, int, unsigned char* bytes, int length, int) override
+    {
+        if (length == 2)
+            m_nSent = bytes[0] * 256 + bytes[1];
+        return 0;
+    }
+
+    CRegisterBank m_bank;
+    int m_nSent = -1;
+};
+
+CSetupReader::CSetupReader(std::string name) : m_strName(std::move(name)), m_pBank(std::make_unique<CBank>())
+{
+}
+
+CSetupReader::~CSetupReader() = default;
+
+void CSetupReader::Report(int lineNumber, const std::string& message)
+{
+    m_astrDiagnostics.push_back(m_strName + ":" + std::to_string(lineNumber) + ": " + message);
+}
+
+void CSetupReader::ReadLine(std::string_view rawLine, int lineNumber)
+{
+    const std::string_view line = TrimCommandLine(rawLine);
+    const std::string_view command = line.substr(0, line.find(' '));
+    if (line.empty() || command == "//")
+        return;
+    if (command == "wr")
+        WriteWord(line, lineNumber);
+    else if (command == "set")
+        SetField(line, lineNumber);
+    else if (!IsCommand(command))
+        Report(lineNumber, Quote(command) + " is not a command; line skipped");
+    else if (ChangesRegistersUnseen(command))
+        Report(lineNumber, Quote(command) + " changes registers on the board in ways not followed here; line skipped");
+}
+
+void CSetupReader::WriteWord(std::string_view line, int lineNumber)
+{
+    // The board echoes the line as sent, and the echo is read as "wr %x".
+    int word = 0;
+    if (!ScanHex(line.substr(2), word))
+    {
+        Report(lineNumber, "\"wr\" needs a register word in hexadecimal; line skipped");
+        return;
+    }
+    const int reg = (word >> 1) & 7;
+    if (m_pBank->m_bank.SetRegister(reg, word, 1) != BANK_OK)
+        Report(lineNumber, "word " + Hex(word) + " is for register " + std::to_string(reg) +
+                               ", but the registers are 0 to 5; line skipped");
+}
+
+void CSetupReader::SetField(std::string_view line, int lineNumber)
+{
+    const CTokenList words{std::string(line)};
+    if (words.GetCount() != 3)
+    {
+        Report(lineNumber, "\"set\" needs a field name and a value (set FIELD VALUE); line skipped");
+        return;
+    }
+    const std::string name = words.GetWord(1);
+    if (!m_pBank->m_bank.FindBitfield(name))
+    {
+        const std::string similar = SimilarFieldName(name);
+        Report(lineNumber, "unknown field " + Quote(name) +
+                               (similar.empty() ? "" : " (names are case-sensitive: " + similar + ")") +
+                               "; line skipped");
+        return;
+    }
+    int value = 0;
+    if (!words.GetWordAsInt(2, value))
+    {
+        Report(lineNumber, "value " + Quote(words.GetWord(2)) + " for " + name + " is not a decimal number; line skipped");
+        return;
+    }
+    m_pBank->m_nSent = -1;
+    m_pBank->m_bank.SetBitfield(name, value, 0);
+    // The board stores the 16 bits it was sent and echoes them back.
+    const int sent = m_pBank->m_nSent;
+    if (sent >= 0)
+        m_pBank->m_bank.SetRegister((sent >> 1) & 7, sent, 1);
+}
+
+SetupWords CSetupReader::GetWords() const
+{
+    SetupWords words{};
+    for (int r = 0; r < kSetupRegisters; ++r)
+        m_pBank->m_bank.GetRegister(r, words[static_cast<std::size_t>(r)], 1);
+    return words;
+}
+
+SetupWords PowerUpWords()
+{
+    SetupWords words{};
+    for (std::size_t r = 0; r < g_nRegisterDefs && r < words.size(); ++r)
+        words[static_cast<std::size_t>(g_aRegisterDefs[r].nNumber)] = g_aRegisterDefs[r].nDefaultWord;
+    return words;
+}
+
+SSetup ReadSetup(const std::string& path)
+{
+    SSetup setup;
+    auto fail = [&](const std::string& why) {
+        setup.strError = path + ": " + why;
+        return setup;
+    };
+
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error)
+        return fail(error.message());
+    if (std::filesystem::is_directory(status))
+        return fail("is a folder, not a setup file");
+    if (!std::filesystem::is_regular_file(status))
+        return fail("is not a regular file");
+    CExclusiveFile file;
+    if (!file.OpenForReading(path))
+    {
+        std::FILE* pFile = std::fopen(path.c_str(), "r");
+        if (!pFile)
+            return fail(std::strerror(errno));
+        std::fclose(pFile);
+        return fail("is in use by another program");
+    }
+
+    CSetupReader reader(path);
+    std::string line;
+    for (int lineNumber = 1;; ++lineNumber)
+    {
+        const CExclusiveFile::ReadResult result = file.ReadLine(line);
+        if (result == CExclusiveFile::ReadResult::End)
+            break;
+        if (result == CExclusiveFile::ReadResult::Error)
+            return fail("read error at line " + std::to_string(lineNumber));
+        if (line.find('\0') != std::string::npos)
+            return fail("binary data in line " + std::to_string(lineNumber) + ", not a setup file");
+        if (result == CExclusiveFile::ReadResult::Truncated)
+        {
+            reader.Report(lineNumber, "line longer than " + std::to_string(CExclusiveFile::kMaxLine) +
+                                          " characters; line skipped");
+            continue;
+        }
+        // Files written on Windows read the same.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        reader.ReadLine(line, lineNumber);
+    }
+    setup.bRead = true;
+    setup.anWords = reader.GetWords();
+    setup.astrDiagnostics = reader.GetDiagnostics();
+    return setup;
+}
+
+std::string SetupFileText(const SetupWords& words)
+{
+    std::string text;
+    for (const int word : words)
+        text += "wr " + Hex(word & 0xFFFF) + "\ndelay 350\n";
+    return text;
+}

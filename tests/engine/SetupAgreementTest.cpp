@@ -1,0 +1,84 @@
+// The setup reader against the real thing: the setup file run in batch mode
+// against the virtual board, then "rd", gives the words the reader computes.
+
+#include "EngineFakes.h"
+#include "ProgramRun.h"
+
+#include "board/BoardProcess.h"
+#include "engine/SetupReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+void WriteFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The six words of the board's answer to "rd", as batch mode shows them.
+std::vector<int> ReadBackWords(const std::string& output)
+{
+    std::vector<int> words;
+    std::istringstream lines(output);
+    std::string line;
+    bool heading = false;
+    while (std::getline(lines, line) && words.size() < kSetupRegisters)
+    {
+        if (line == "-> rd: registers 0 to 5")
+            heading = true;
+        else if (heading && line.starts_with("-> "))
+            words.push_back(std::stoi(line.substr(3), nullptr, 16));
+    }
+    return words;
+}
+
+TEST(SetupAgreement, BatchRunThenReadBackGivesTheReadersWords)
+{
+    CTempDir dir;
+    CBoardProcess board;
+    ASSERT_FALSE(board.GetSlavePath().empty());
+
+    // Every kind of line the reader handles; a "set" never follows a "wr" of
+    // its own register, as the bank takes the board's echoes of a running
+    // script only once the script has ended.
+    WriteFile(dir.Path() / "setup.txt",
+              "// tuning for the demo\r\n"
+              "set TVol 3\n"
+              "set ACC 3\n"
+              "wr a500\n"
+              "delay 350\n"
+              "   wr   1ee6  \n"
+              "wr 000c\n"
+              "wr\n"
+              "set rvol 3\n"
+              "ver\n"
+              "\n"
+              "wr 2c08\n"
+              "wr 3c08\n"
+              "set NSdt 2\n"
+              "set NSdt 9\n"
+              "set HDly 1\r\n"
+              "set Foo 1\n"
+              "wr 5006");
+    WriteFile(dir.Path() / "run.txt", "script setup.txt\nrd\n");
+
+    const SSetup setup = ReadSetup((dir.Path() / "setup.txt").string());
+    ASSERT_TRUE(setup.bRead) << setup.strError;
+    EXPECT_EQ(setup.anWords, (SetupWords{0xa500, 0x2302, 0x0104, 0x5006, 0x3c08, 0x003a}));
+    EXPECT_EQ(setup.astrDiagnostics.size(), 4u);
+
+    const SProgramRun run = RunProgram(VXB_PROGRAM, {"--settle", "2000", "--batch", "run.txt"}, dir.Path().string(),
+                                       {{"XDG_CONFIG_HOME", (dir.Path() / "config").string()},
+                                        {"VXB2710_COM1", board.GetSlavePath()},
+                                        {"VXB2710_COM2", (dir.Path() / "absent").string()},
+                                        {"VXB2710_COM3", (dir.Path() / "absent").string()},
+                                        {"VXB2710_COM4", (dir.Path() / "absent").string()}});
+    ASSERT_EQ(run.nStatus, 0) << run.strOut << run.strErr;
+    const std::vector<int> board_words = ReadBackWords(run.strOut);
+    EXPECT_EQ(board_words, std::vector<int>(setup.anWords.begin(), setup.anWords.end())) << run.strOut;
+}
+}
