@@ -11,8 +11,9 @@ struct SDisplayLabel
     std::vector<const char*> apszTexts = {}; // by value, v = 0 first
 };
 
-// How one bitfield is shown on the panel and in the Regs menu. Zero ids and
-// empty lists mean "not driven".
+// How one bitfield is shown on the panel and in the Regs menu: its labels
+// with their texts, the form's controls that stand for it, the controls it
+// greys and its menu marks. Zero ids and empty lists mean "not driven".
 struct SDisplayRow
 {
     const char* pszField = nullptr;
@@ -25,9 +26,16 @@ struct SDisplayRow
     std::vector<int> enables = {};                // enabled when v = 0
     int nMenuToggle = 0;                          // checked when v = 1
     std::vector<std::vector<int>> menuRadios = {}; // each group's items by value
+
+    // The panel controls that show the field's value (labels first), not
+    // those it greys.
+    std::vector<int> Controls() const;
 };
 
-// One row per bitfield, in the order of the register table.
+// One row per bitfield, in the order of the register table. The labels and
+// greying are written once in DisplayTable.cpp; the texts come from
+// FieldTexts, the other controls from the form table and the menu marks
+// from the menu table.
 const std::vector<SDisplayRow>& DisplayTable();
 
 // Register-word labels, register 0 to 5; each reads "Reg n: %04x".

@@ -13,28 +13,30 @@ CMainMenu::CMainMenu(QMenuBar* pMenuBar)
     for (const SMenuEntry& entry : MainMenuTable())
     {
         QMenu* pMenu = pMenuBar->addMenu(QString::fromLatin1(entry.pszText));
-        AddEntries(pMenu, entry.children);
+        AddEntries(pMenu, entry);
         if (m_apTopMenus.size() == static_cast<std::size_t>(kRegsMenuPosition))
             m_pRegsMenu = pMenu;
         m_apTopMenus.push_back(pMenu);
     }
 }
 
-void CMainMenu::AddEntries(QMenu* pMenu, std::span<const SMenuEntry> entries)
+void CMainMenu::AddEntries(QMenu* pMenu, const SMenuEntry& popup)
 {
     // Value items of one submenu, and the Port items, show radio marks.
     // ExclusiveOptional draws them and still allows "none marked".
     QActionGroup* pGroup = nullptr;
-    for (const SMenuEntry& entry : entries)
+    int value = 0;
+    for (const SMenuEntry& entry : popup.children)
     {
-        const QString text = QString::fromLatin1(entry.pszText);
+        const QString text = QString::fromLatin1(
+            entry.eKind == EMenuKind::Value ? ValueItemText(popup, value++).c_str() : entry.pszText);
         switch (entry.eKind)
         {
         case EMenuKind::Separator:
             pMenu->addSeparator();
             break;
         case EMenuKind::Popup:
-            AddEntries(pMenu->addMenu(text), entry.children);
+            AddEntries(pMenu->addMenu(text), entry);
             break;
         case EMenuKind::Command:
         case EMenuKind::Toggle:

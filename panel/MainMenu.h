@@ -4,7 +4,6 @@
 
 #include <map>
 #include <set>
-#include <span>
 #include <vector>
 
 class QAction;
@@ -36,7 +35,7 @@ signals:
     void Command(int id);
 
 private:
-    void AddEntries(QMenu* pMenu, std::span<const SMenuEntry> entries);
+    void AddEntries(QMenu* pMenu, const SMenuEntry& popup);
     void RestoreMarks(int id);
 
     std::vector<QMenu*> m_apTopMenus;

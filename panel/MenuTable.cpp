@@ -1,5 +1,7 @@
 #include "MenuTable.h"
 
+#include "FieldTexts.h"
+
 #include <map>
 
 namespace
@@ -24,14 +26,29 @@ constexpr SMenuEntry Toggle(int id, const char* text, const char* field)
     return {EMenuKind::Toggle, id, text, field};
 }
 
-constexpr SMenuEntry Value(int id, const char* text)
+// A value item's text is its field's value text (FieldTexts).
+constexpr SMenuEntry Value(int id)
 {
-    return {EMenuKind::Value, id, text};
+    return {EMenuKind::Value, id, nullptr};
 }
 
-constexpr SMenuEntry Popup(const char* text, std::span<const SMenuEntry> children, const char* field = nullptr)
+constexpr SMenuEntry Popup(const char* text, std::span<const SMenuEntry> children)
 {
-    return {EMenuKind::Popup, 0, text, field, children};
+    return {EMenuKind::Popup, 0, text, nullptr, children};
+}
+
+// A submenu whose k-th value item sets field to k; share picks one of the
+// field's text lists.
+constexpr SMenuEntry Values(const char* text, const char* field, std::span<const SMenuEntry> items,
+                            const char* share = "")
+{
+    return {EMenuKind::Popup, 0, text, field, items, share};
+}
+
+// The same with each item's first letter as its mnemonic ("&slow").
+constexpr SMenuEntry ValuesWithMnemonics(const char* text, const char* field, std::span<const SMenuEntry> items)
+{
+    return {EMenuKind::Popup, 0, text, field, items, "", true};
 }
 
 constexpr SMenuEntry kFile[] = {
@@ -49,83 +66,83 @@ constexpr SMenuEntry kPort[] = {
 };
 
 // RX Suppression
-constexpr SMenuEntry kRsThd[] = {Value(32777, "6 dB"), Value(32779, "9 dB"), Value(32780, "12 dB")};
-constexpr SMenuEntry kRDbtS[] = {Value(32782, "0 dB"), Value(32783, "3 dB"), Value(32784, "6 dB"), Value(32785, "9 dB")};
-constexpr SMenuEntry kRDSRmp[] = {Value(32786, "&slow"), Value(32787, "&normal")};
+constexpr SMenuEntry kRsThd[] = {Value(32777), Value(32779), Value(32780)};
+constexpr SMenuEntry kRDbtS[] = {Value(32782), Value(32783), Value(32784), Value(32785)};
+constexpr SMenuEntry kRDSRmp[] = {Value(32786), Value(32787)};
 constexpr SMenuEntry kRxSuppression[] = {
     Toggle(32775, "RS&D", "RSD"),
-    Popup("RS&Thd", kRsThd, "RSThd"),
-    Popup("RDbt&S", kRDbtS, "RDbtS"),
-    Popup("RDS&Rmp", kRDSRmp, "RDSRmp"),
+    Values("RS&Thd", "RSThd", kRsThd),
+    Values("RDbt&S", "RDbtS", kRDbtS),
+    ValuesWithMnemonics("RDS&Rmp", "RDSRmp", kRDSRmp),
 };
 
 // TX Suppression
-constexpr SMenuEntry kTSThd[] = {Value(32789, "15 dB"), Value(32790, "12 dB"), Value(32791, "9 dB"), Value(32792, "18 dB")};
+constexpr SMenuEntry kTSThd[] = {Value(32789), Value(32790), Value(32791), Value(32792)};
 constexpr SMenuEntry kTDbtS[] = {
-    Value(32793, "0 dB"), Value(32794, "3 dB"), Value(32795, "6 dB"), Value(32796, "9 dB"),
-    Value(32797, "12 dB"), Value(32798, "15 dB"), Value(32799, "18 dB"), Value(32800, "21 dB"),
+    Value(32793), Value(32794), Value(32795), Value(32796),
+    Value(32797), Value(32798), Value(32799), Value(32800),
 };
-constexpr SMenuEntry kTDSRmp[] = {Value(32801, "&slow"), Value(32802, "&normal")};
-constexpr SMenuEntry kTSAtt[] = {Value(32803, "18 dB"), Value(32804, "12 dB"), Value(32805, "24 dB")};
-constexpr SMenuEntry kTSBias[] = {Value(32806, "18 dB"), Value(32807, "15 dB"), Value(32808, "21 dB")};
-constexpr SMenuEntry kTSMde[] = {Value(32809, "squelch"), Value(32810, "normal")};
+constexpr SMenuEntry kTDSRmp[] = {Value(32801), Value(32802)};
+constexpr SMenuEntry kTSAtt[] = {Value(32803), Value(32804), Value(32805)};
+constexpr SMenuEntry kTSBias[] = {Value(32806), Value(32807), Value(32808)};
+constexpr SMenuEntry kTSMde[] = {Value(32809), Value(32810)};
 constexpr SMenuEntry kTxSuppression[] = {
     Toggle(32788, "TS&D", "TSD"),
-    Popup("TS&Thd", kTSThd, "TSThd"),
-    Popup("TDbt&S", kTDbtS, "TDbtS"),
-    Popup("TDS&Rmp", kTDSRmp, "TDSRmp"),
-    Popup("TS&Att", kTSAtt, "TSAtt"),
-    Popup("TS&Bias", kTSBias, "TSBias"),
-    Popup("TS&Mde", kTSMde, "TSMde"),
+    Values("TS&Thd", "TSThd", kTSThd),
+    Values("TDbt&S", "TDbtS", kTDbtS),
+    ValuesWithMnemonics("TDS&Rmp", "TDSRmp", kTDSRmp),
+    Values("TS&Att", "TSAtt", kTSAtt),
+    Values("TS&Bias", "TSBias", kTSBias),
+    Values("TS&Mde", "TSMde", kTSMde),
 };
 
 // Network EC
-constexpr SMenuEntry kNCC[] = {Value(32812, "&Normal"), Value(32813, "&Clear"), Value(32814, "&Freeze")};
-constexpr SMenuEntry kNErle[] = {Value(32815, "24 dB"), Value(32816, "18 dB"), Value(32817, "30 dB")};
-constexpr SMenuEntry kNFNse[] = {Value(32818, "zero"), Value(32819, "-42 dB"), Value(32820, "-54 dB")};
-constexpr SMenuEntry kNecTaps[] = {Value(32821, "8 ms"), Value(32822, "16 ms"), Value(32823, "24 ms"), Value(32824, "32 ms")};
+constexpr SMenuEntry kNCC[] = {Value(32812), Value(32813), Value(32814)};
+constexpr SMenuEntry kNErle[] = {Value(32815), Value(32816), Value(32817)};
+constexpr SMenuEntry kNFNse[] = {Value(32818), Value(32819), Value(32820)};
+constexpr SMenuEntry kNecTaps[] = {Value(32821), Value(32822), Value(32823), Value(32824)};
 constexpr SMenuEntry kNetworkEc[] = {
     Toggle(32811, "NEC&D", "NECD"),
-    Popup("NC&C", kNCC, "NCC"),
-    Popup("N&Erle", kNErle, "NErle"),
-    Popup("N&FNse", kNFNse, "NFNse"),
-    Popup("&Taps", kNecTaps, "Taps"),
+    ValuesWithMnemonics("NC&C", "NCC", kNCC),
+    Values("N&Erle", "NErle", kNErle),
+    Values("N&FNse", "NFNse", kNFNse),
+    Values("&Taps", "Taps", kNecTaps, "NEC"),
     Toggle(32825, "&AuNECD", "AuNECD"),
 };
 
 // Acoustic EC; its Taps items set the same field as the NEC ones, seen from
 // the AEC's share.
-constexpr SMenuEntry kACC[] = {Value(32827, "&Normal"), Value(32828, "&Clear"), Value(32829, "&Freeze")};
-constexpr SMenuEntry kAErle[] = {Value(32830, "24 dB"), Value(32831, "18 dB"), Value(32832, "30 dB")};
-constexpr SMenuEntry kAFNse[] = {Value(32833, "zero"), Value(32834, "-42 dB"), Value(32835, "-54 dB")};
-constexpr SMenuEntry kAecTaps[] = {Value(32837, "55.5 ms"), Value(32838, "47.5 ms"), Value(32839, "39.5 ms"), Value(32840, "31.5 ms")};
-constexpr SMenuEntry kGB[] = {Value(32841, "0.00 dB/ms"), Value(32842, "0.75 dB/ms"), Value(32843, "0.38 dB/ms"), Value(32844, "0.19 dB/ms")};
-constexpr SMenuEntry kPCSen[] = {Value(32846, "&high"), Value(32847, "&low")};
+constexpr SMenuEntry kACC[] = {Value(32827), Value(32828), Value(32829)};
+constexpr SMenuEntry kAErle[] = {Value(32830), Value(32831), Value(32832)};
+constexpr SMenuEntry kAFNse[] = {Value(32833), Value(32834), Value(32835)};
+constexpr SMenuEntry kAecTaps[] = {Value(32837), Value(32838), Value(32839), Value(32840)};
+constexpr SMenuEntry kGB[] = {Value(32841), Value(32842), Value(32843), Value(32844)};
+constexpr SMenuEntry kPCSen[] = {Value(32846), Value(32847)};
 constexpr SMenuEntry kAcousticEc[] = {
     Toggle(32826, "AEC&D", "AECD"),
-    Popup("AC&C", kACC, "ACC"),
-    Popup("A&Erle", kAErle, "AErle"),
-    Popup("A&FNse", kAFNse, "AFNse"),
-    Popup("&Taps", kAecTaps, "Taps"),
-    Popup("&GB", kGB, "GB"),
-    Popup("&PCSen", kPCSen, "PCSen"),
+    ValuesWithMnemonics("AC&C", "ACC", kACC),
+    Values("A&Erle", "AErle", kAErle),
+    Values("A&FNse", "AFNse", kAFNse),
+    Values("&Taps", "Taps", kAecTaps, "AEC"),
+    Values("&GB", "GB", kGB),
+    ValuesWithMnemonics("&PCSen", "PCSen", kPCSen),
 };
 
 // Half-Duplex
-constexpr SMenuEntry kHDly[] = {Value(32849, "200 ms"), Value(32850, "100 ms"), Value(32851, "150 ms")};
-constexpr SMenuEntry kRHDet[] = {Value(32855, "6 dB"), Value(32856, "9 dB"), Value(32857, "12 dB")};
-constexpr SMenuEntry kTHDet[] = {Value(32858, "6 dB"), Value(32859, "9 dB"), Value(32860, "12 dB")};
+constexpr SMenuEntry kHDly[] = {Value(32849), Value(32850), Value(32851)};
+constexpr SMenuEntry kRHDet[] = {Value(32855), Value(32856), Value(32857)};
+constexpr SMenuEntry kTHDet[] = {Value(32858), Value(32859), Value(32860)};
 constexpr SMenuEntry kHalfDuplex[] = {
     Toggle(32848, "HD&D", "HDD"),
-    Popup("HDl&y", kHDly, "HDly"),
+    Values("HDl&y", "HDly", kHDly),
     Toggle(32853, "H&Hold", "HHold"),
     Toggle(32854, "&IdlTx", "IdlTx"),
-    Popup("&RHDet", kRHDet, "RHDet"),
-    Popup("&THDet", kTHDet, "THDet"),
+    Values("&RHDet", "RHDet", kRHDet),
+    Values("&THDet", "THDet", kTHDet),
 };
 
 // Controls
-constexpr SMenuEntry kNseRmp[] = {Value(32925, "3 dB/s"), Value(32926, "6 dB/s"), Value(32927, "12 dB/s")};
+constexpr SMenuEntry kNseRmp[] = {Value(32925), Value(32926), Value(32927)};
 constexpr SMenuEntry kControls[] = {
     Toggle(32861, "&HwlD", "HwlD"),
     Toggle(32862, "&TD", "TD"),
@@ -133,38 +150,37 @@ constexpr SMenuEntry kControls[] = {
     Toggle(32864, "&NPCD", "NPCD"),
     Toggle(32865, "A&PFD", "APFD"),
     Toggle(32866, "NP&FD", "NPFD"),
-    Popup("Nse&Rmp", kNseRmp, "NseRmp"),
+    Values("Nse&Rmp", "NseRmp", kNseRmp),
 };
 
-// Gain/Volume. The volumes read 30 - 3v dB for v = 0 to 14 and "mute" at 15;
-// the TVol numbers have gaps.
-constexpr SMenuEntry kRGain[] = {Value(32868, "0 dB"), Value(32869, "6 dB"), Value(32870, "9.5 dB"), Value(32871, "12 dB")};
+// Gain/Volume. The TVol numbers have gaps.
+constexpr SMenuEntry kRGain[] = {Value(32868), Value(32869), Value(32870), Value(32871)};
 constexpr SMenuEntry kTGain[] = {
-    Value(32872, "0 dB"), Value(32873, "6 dB"), Value(32874, "9.5 dB"), Value(32875, "12 dB"),
+    Value(32872), Value(32873), Value(32874), Value(32875),
     Separator(),
     Toggle(32867, "&Mic", "Mic"),
 };
-constexpr SMenuEntry kASdt[] = {Value(32876, "none"), Value(32877, "-24 dB"), Value(32878, "-18 dB"), Value(32879, "-12 dB")};
-constexpr SMenuEntry kNSdt[] = {Value(32880, "none"), Value(32881, "-24 dB"), Value(32882, "-18 dB"), Value(32883, "-12 dB")};
+constexpr SMenuEntry kASdt[] = {Value(32876), Value(32877), Value(32878), Value(32879)};
+constexpr SMenuEntry kNSdt[] = {Value(32880), Value(32881), Value(32882), Value(32883)};
 constexpr SMenuEntry kRVol[] = {
-    Value(32884, "+30 dB"), Value(32885, "+27 dB"), Value(32886, "+24 dB"), Value(32887, "+21 dB"),
-    Value(32888, "+18 dB"), Value(32889, "+15 dB"), Value(32890, "+12 dB"), Value(32891, "+9 dB"),
-    Value(32892, "+6 dB"), Value(32893, "+3 dB"), Value(32894, "0 dB"), Value(32895, "-3 dB"),
-    Value(32896, "-6 dB"), Value(32897, "-9 dB"), Value(32898, "-12 dB"), Value(32899, "mute"),
+    Value(32884), Value(32885), Value(32886), Value(32887),
+    Value(32888), Value(32889), Value(32890), Value(32891),
+    Value(32892), Value(32893), Value(32894), Value(32895),
+    Value(32896), Value(32897), Value(32898), Value(32899),
 };
 constexpr SMenuEntry kTVol[] = {
-    Value(32905, "+30 dB"), Value(32906, "+27 dB"), Value(32907, "+24 dB"), Value(32908, "+21 dB"),
-    Value(32909, "+18 dB"), Value(32910, "+15 dB"), Value(32911, "+12 dB"), Value(32912, "+9 dB"),
-    Value(32913, "+6 dB"), Value(32914, "+3 dB"), Value(32915, "0 dB"), Value(32917, "-3 dB"),
-    Value(32919, "-6 dB"), Value(32922, "-9 dB"), Value(32923, "-12 dB"), Value(32924, "mute"),
+    Value(32905), Value(32906), Value(32907), Value(32908),
+    Value(32909), Value(32910), Value(32911), Value(32912),
+    Value(32913), Value(32914), Value(32915), Value(32917),
+    Value(32919), Value(32922), Value(32923), Value(32924),
 };
 constexpr SMenuEntry kGainVolume[] = {
-    Popup("R&Gain", kRGain, "RGain"),
-    Popup("TGa&in", kTGain, "TGain"),
-    Popup("&ASdt", kASdt, "ASdt"),
-    Popup("&NSdt", kNSdt, "NSdt"),
-    Popup("&RVol", kRVol, "RVol"),
-    Popup("&TVol", kTVol, "TVol"),
+    Values("R&Gain", "RGain", kRGain),
+    Values("TGa&in", "TGain", kTGain),
+    Values("&ASdt", "ASdt", kASdt),
+    Values("&NSdt", "NSdt", kNSdt),
+    Values("&RVol", "RVol", kRVol),
+    Values("&TVol", "TVol", kTVol),
 };
 
 constexpr SMenuEntry kRegs[] = {
@@ -194,8 +210,14 @@ constexpr SMenuEntry kMainMenu[] = {
     Popup("&Help", kHelp),
 };
 
-void CollectRegsCommands(std::span<const SMenuEntry> entries, const char* valueField,
-                         std::map<int, SRegsCommand>& commands)
+// What the Regs menu says about each number and each field, from one walk.
+struct SRegsIndex
+{
+    std::map<int, SRegsCommand> commands;
+    std::map<std::string, SFieldMenuMarks, std::less<>> marks;
+};
+
+void IndexRegs(std::span<const SMenuEntry> entries, const SMenuEntry* pValuePopup, SRegsIndex& index)
 {
     int k = 0;
     for (const SMenuEntry& entry : entries)
@@ -203,13 +225,17 @@ void CollectRegsCommands(std::span<const SMenuEntry> entries, const char* valueF
         switch (entry.eKind)
         {
         case EMenuKind::Toggle:
-            commands[entry.nId] = {EMenuKind::Toggle, entry.pszField, 0};
+            index.commands[entry.nId] = {EMenuKind::Toggle, entry.pszField, 0};
+            index.marks[entry.pszField].nToggle = entry.nId;
             break;
         case EMenuKind::Value:
-            commands[entry.nId] = {EMenuKind::Value, valueField ? valueField : "", k++};
+            index.commands[entry.nId] = {EMenuKind::Value, pValuePopup->pszField, k++};
+            index.marks[pValuePopup->pszField].valueGroups.back().push_back(entry.nId);
             break;
         case EMenuKind::Popup:
-            CollectRegsCommands(entry.children, entry.pszField, commands);
+            if (entry.pszField)
+                index.marks[entry.pszField].valueGroups.emplace_back();
+            IndexRegs(entry.children, entry.pszField ? &entry : nullptr, index);
             break;
         case EMenuKind::Command:
         case EMenuKind::Separator:
@@ -217,6 +243,16 @@ void CollectRegsCommands(std::span<const SMenuEntry> entries, const char* valueF
             break;
         }
     }
+}
+
+const SRegsIndex& RegsIndex()
+{
+    static const SRegsIndex index = [] {
+        SRegsIndex result;
+        IndexRegs(kMainMenu[kRegsMenuPosition].children, nullptr, result);
+        return result;
+    }();
+    return index;
 }
 }
 
@@ -227,13 +263,24 @@ std::span<const SMenuEntry> MainMenuTable()
 
 std::optional<SRegsCommand> FindRegsCommand(int id)
 {
-    static const std::map<int, SRegsCommand> commands = [] {
-        std::map<int, SRegsCommand> result;
-        CollectRegsCommands(kMainMenu[kRegsMenuPosition].children, nullptr, result);
-        return result;
-    }();
+    const auto& commands = RegsIndex().commands;
     const auto it = commands.find(id);
     if (it == commands.end())
         return std::nullopt;
     return it->second;
+}
+
+SFieldMenuMarks MenuMarksOf(std::string_view field)
+{
+    const auto& marks = RegsIndex().marks;
+    const auto it = marks.find(field);
+    return it == marks.end() ? SFieldMenuMarks{} : it->second;
+}
+
+std::string ValueItemText(const SMenuEntry& popup, int k)
+{
+    const auto texts = FieldValueTexts(popup.pszField ? popup.pszField : "", popup.pszShare);
+    std::string text = k >= 0 && k < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(k)]
+                                                                     : std::to_string(k);
+    return popup.bMnemonics ? "&" + text : text;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Kinds of entry in menu 128.
 enum class EMenuKind
@@ -20,9 +22,11 @@ struct SMenuEntry
 {
     EMenuKind eKind;
     int nId;                              // command number, 0 for separators and popups
-    const char* pszText;                  // "&" marks the mnemonic
+    const char* pszText;                  // "&" marks the mnemonic; null for value items
     const char* pszField = nullptr;       // toggle: its bitfield; popup: the value field, if any
     std::span<const SMenuEntry> children = {};
+    const char* pszShare = "";            // value popup: which of its field's text lists
+    bool bMnemonics = false;              // value popup: items take their first letter as mnemonic
 };
 
 // The top level of menu 128: "&File", "&Port", "&Regs", "&View", "&Help".
@@ -45,3 +49,16 @@ struct SRegsCommand
 
 // The action of Regs item id; empty for numbers that have no item.
 std::optional<SRegsCommand> FindRegsCommand(int id);
+
+// The marks the refresh keeps for a field: its toggle item, and the items of
+// each value submenu that sets it, by value.
+struct SFieldMenuMarks
+{
+    int nToggle = 0;
+    std::vector<std::vector<int>> valueGroups;
+};
+SFieldMenuMarks MenuMarksOf(std::string_view field);
+
+// The text of the k-th value item of a value submenu: its field's value
+// text, with a mnemonic where the submenu has them.
+std::string ValueItemText(const SMenuEntry& popup, int k);

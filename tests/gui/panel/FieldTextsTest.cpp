@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -209,4 +210,97 @@ TEST_F(FieldTextsRendered, EveryPlaceShowsTheFieldsTextForEveryRawValue)
         }
         EXPECT_GE(places, 1u) << def.pszName << " shows its value nowhere";
     }
+}
+
+namespace
+{
+// The texts a control shows: a label's, a caption, a list's current item,
+// or the pressed button of a push-radio group.
+std::string ShownText(const SPanelControlDef& def, QWidget* pWidget)
+{
+    if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+        return pLabel->text().toStdString();
+    if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
+        return pGroup->title().toStdString();
+    if (auto* pList = qobject_cast<QComboBox*>(pWidget))
+        return pList->currentText().toStdString();
+    if (auto* pButton = qobject_cast<QPushButton*>(pWidget); pButton && def.eKind == EPanelKind::PushRadio)
+        return pButton->isChecked() ? pButton->text().toStdString() : std::string();
+    return {};
+}
+}
+
+// Each of the panel's value texts stays where it was: for every field, the
+// controls whose text follows its raw values, and what they read, v = 0 first.
+TEST_F(FieldTextsRendered, EachTextAppearsWhereItDid)
+{
+    std::string shown;
+    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    {
+        const SBitfieldDef& def = g_aBitfieldDefs[f];
+        std::map<int, std::vector<std::string>> texts;
+        for (int v = 0; v < (1 << def.nWidth); ++v)
+        {
+            SetRaw(def, v);
+            for (const SPanelControlDef& control : PanelControlDefs())
+            {
+                if (control.nId > 0)
+                    texts[control.nId].push_back(ShownText(control, m_pView->Control(control.nId)));
+            }
+        }
+        for (const auto& [id, values] : texts)
+        {
+            // The register words follow every field; they are not value texts.
+            if (values[0].rfind("Reg ", 0) == 0)
+                continue;
+            if (std::all_of(values.begin(), values.end(), [&](const std::string& t) { return t == values[0]; }))
+                continue;
+            shown += std::string(def.pszName) + " " + std::to_string(id) + ":";
+            for (const std::string& text : values)
+                shown += " [" + text + "]";
+            shown += "\n";
+        }
+    }
+    // As the panel showed them before its texts had one home.
+    const std::string expected =
+        "Mic 1111: [Mic: disabled] [Mic: enabled]\n"
+        "GB 1109: [GB: 0.00 dB/ms] [GB: 0.75 dB/ms] [GB: 0.38 dB/ms] [GB: 0.19 dB/ms]\n"
+        "RVol 103: [+30 dB] [+27 dB] [+24 dB] [+21 dB] [+18 dB] [+15 dB] [+12 dB] [+9 dB] [+6 dB] [+3 dB] [0 dB] [-3 dB] [-6 dB] [-9 dB] [-12 dB] [mute]\n"
+        "RVol 1113: [RVol: +30 dB] [RVol: +27 dB] [RVol: +24 dB] [RVol: +21 dB] [RVol: +18 dB] [RVol: +15 dB] [RVol: +12 dB] [RVol: +9 dB] [RVol: +6 dB] [RVol: +3 dB] [RVol: 0 dB] [RVol: -3 dB] [RVol: -6 dB] [RVol: -9 dB] [RVol: -12 dB] [RVol: mute]\n"
+        "ACC 1002: [Normal] [] [] []\n"
+        "ACC 1003: [] [Clear] [] []\n"
+        "ACC 1004: [] [] [Freeze] []\n"
+        "TSMde 1099: [TSMde: squelch] [TSMde: normal]\n"
+        "THDet 1104: [THDet: 6 dB] [THDet: 9 dB] [THDet: 12 dB] [THDet: error]\n"
+        "Taps 1092: [Taps (NEC): 8 ms] [Taps (NEC): 16 ms] [Taps (NEC): 24 ms] [Taps (NEC): 32 ms]\n"
+        "Taps 1108: [Taps (AEC): 55.5 ms] [Taps (AEC): 47.5 ms] [Taps (AEC): 39.5 ms] [Taps (AEC): 31.5 ms]\n"
+        "TVol 104: [+30 dB] [+27 dB] [+24 dB] [+21 dB] [+18 dB] [+15 dB] [+12 dB] [+9 dB] [+6 dB] [+3 dB] [0 dB] [-3 dB] [-6 dB] [-9 dB] [-12 dB] [mute]\n"
+        "TVol 1112: [TVol: +30 dB] [TVol: +27 dB] [TVol: +24 dB] [TVol: +21 dB] [TVol: +18 dB] [TVol: +15 dB] [TVol: +12 dB] [TVol: +9 dB] [TVol: +6 dB] [TVol: +3 dB] [TVol: 0 dB] [TVol: -3 dB] [TVol: -6 dB] [TVol: -9 dB] [TVol: -12 dB] [TVol: mute]\n"
+        "NCC 1006: [Normal] [] [] []\n"
+        "NCC 1007: [] [Clear] [] []\n"
+        "NCC 1008: [] [] [Freeze] []\n"
+        "AuNECD 1093: [AuNECD: enabled] [AuNECD: disabled]\n"
+        "RHDet 1103: [RHDet: 6 dB] [RHDet: 9 dB] [RHDet: 12 dB] [RHDet: error]\n"
+        "RSThd 1087: [RSThd: 6 dB] [RSThd: 9 dB] [RSThd: 12 dB] [RSThd: error]\n"
+        "NseRmp 1105: [NseRmp: 3 dB/s] [NseRmp: 6 dB/s] [NseRmp: 12 dB/s] [NseRmp: error]\n"
+        "HDly 1100: [HDly: 200 ms] [HDly: 100 ms] [HDly: 150 ms] [HDly: error]\n"
+        "HHold 1101: [HHold: disabled] [HHold: enabled]\n"
+        "TDSRmp 1096: [TDSRmp: slow] [TDSRmp: normal]\n"
+        "RDSRmp 1089: [RDSRmp: slow] [RDSRmp: normal]\n"
+        "IdlTx 1102: [IdlTx: disabled] [IdlTx: enabled]\n"
+        "TSAtt 1097: [TSAtt: 18 dB] [TSAtt: 12 dB] [TSAtt: 24 dB] [TSAtt: error]\n"
+        "PCSen 1110: [PCSen: high] [PCSen: low]\n"
+        "TDbtS 1095: [TDbtS: 0 dB] [TDbtS: 3 dB] [TDbtS: 6 dB] [TDbtS: 9 dB] [TDbtS: 12 dB] [TDbtS: 15 dB] [TDbtS: 18 dB] [TDbtS: 21 dB]\n"
+        "RDbtS 1088: [RDbtS: 0 dB] [RDbtS: 3 dB] [RDbtS: 6 dB] [RDbtS: 9 dB]\n"
+        "TSThd 1094: [TSThd: 15 dB] [TSThd: 12 dB] [TSThd: 9 dB] [TSThd: 18 dB]\n"
+        "TSBias 1098: [TSBias: 18 dB] [TSBias: 15 dB] [TSBias: 21 dB] [TSBias: error]\n"
+        "AErle 1106: [AErle: 24 dB] [AErle: 18 dB] [AErle: 30 dB] [AErle: error]\n"
+        "AFNse 1107: [AFNse: zero] [AFNse: -42 dB] [AFNse: -54 dB] [AFNse: error]\n"
+        "NErle 1090: [NErle: 24 dB] [NErle: 18 dB] [NErle: 30 dB] [NErle: error]\n"
+        "NFNse 1091: [NFNse: zero] [NFNse: -42 dB] [NFNse: -54 dB] [NFNse: error]\n"
+        "RGain 105: [0 dB] [6 dB] [9.5 dB] [12 dB]\n"
+        "TGain 106: [0 dB] [6 dB] [9.5 dB] [12 dB]\n"
+        "ASdt 108: [none] [-24 dB] [-18 dB] [-12 dB]\n"
+        "NSdt 107: [none] [-24 dB] [-18 dB] [-12 dB]\n";
+    EXPECT_EQ(shown, expected);
 }
