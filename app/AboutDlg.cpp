@@ -4,6 +4,8 @@
 
 #include "console/DialogUnits.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +30,9 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
     m_pVersion = new QLabel(this);
     m_pVersion->setObjectName(QString::number(kIdVersion));
     m_pVersion->setGeometry(units.Rect(40, 10, 130, 8));
+    // The first line is the fixed text of the original program; the real
+    // version goes beside it.
+    m_pVersion->setToolTip(QStringLiteral("Version %1").arg(QLatin1String(kProgramVersion)));
 
     auto* pAbout = new QLabel(QStringLiteral("VX2710 speakerphone evaluation board control program"), this);
     pAbout->setGeometry(units.Rect(40, 25, 130, 18));

@@ -4,6 +4,8 @@
 #include "Screenshot.h"
 #include "VXB2710App.h"
 
+#include "panel/SFView.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -11,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-int RunWindowed(int argc, char** argv)
+int RunWindowed(int argc, char** argv, const std::string& setupFile)
 {
     QElapsedTimer started;
     started.start();
@@ -20,6 +22,14 @@ int RunWindowed(int argc, char** argv)
     if (!theApp.InitInstance())
         return 1;
     CMainFrame* pFrame = theApp.GetMainFrame();
+
+    // Loaded like File > Load Setup, after the start-up "open", once the
+    // panel is on screen rather than behind a window that has not painted.
+    if (!setupFile.empty())
+    {
+        QObject::connect(pFrame, &CMainFrame::FirstPaint, pFrame,
+                         [pFrame, setupFile] { pFrame->GetView()->LoadSetupFile(setupFile); });
+    }
 
     // For the start-up benchmark: report the first paint of the panel and
     // close normally.

@@ -4,35 +4,68 @@
 
 #include "link/SerialLog.h"
 
+#include "Version.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr int kMaxSettleMs = 60000;
 
 const char kHelp[] =
-    "Usage: vxb2710                              the windowed program\n"
+    "Usage: vxb2710 [SETUP]                      the windowed program\n"
     "       vxb2710 [--settle MS] --batch SCRIPT [LOG]\n"
-    "       vxb2710 --help\n"
+    "       vxb2710 --screenshot DIR\n"
+    "       vxb2710 --help | --version\n"
     "\n"
+    "  SETUP                 load this setup file once the window is shown, as\n"
+    "                        File > Load Setup does; exit status 1 when it\n"
+    "                        cannot be opened\n"
     "  --batch SCRIPT [LOG]  run the script file without a window, as the\n"
     "                        \"script\" command would, logging to LOG (default\n"
     "                        SCRIPT.log); console lines go to standard output\n"
     "  --settle MS           after the script, wait until the board has been\n"
     "                        quiet for MS milliseconds (0 to 60000, default 200)\n"
+    "  --screenshot DIR      open the console and the register details, type a\n"
+    "                        few commands, save DIR/panel.png, console.png,\n"
+    "                        registers.png and about.png, and exit\n"
     "  --help                show this text\n"
+    "  --version             show the program's version\n"
     "\n"
-    "File names cannot contain white space. Exit status: 0 run completed,\n"
-    "1 script or log file could not be opened, 2 bad command line.\n"
+    "SCRIPT and LOG cannot contain white space. Exit status: 0 run completed,\n"
+    "1 setup, script or log file could not be opened, 2 bad command line.\n"
     "\n"
     "Ports are named COM1 to COM4. The device behind COMn is, first match wins:\n"
     "the environment variable VXB2710_COM<n>, the setting Device<n> in section\n"
     "[Comm] of ~/.config/Local AppWizard-Generated Applications/VXB2710.conf,\n"
     "else /dev/ttyS<n-1>. The last port used is kept there as Port.\n"
     "The serial log rs232err.txt is written to the working directory.\n";
+
+// Why a setup file named on the command line cannot be loaded; empty when
+// it can.
+std::string SetupFileProblem(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!ok)
+        return std::strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    return std::string();
+}
 
 int BadCommandLine(const std::string& why)
 {
@@ -60,10 +93,30 @@ bool ParseMilliseconds(const char* text, int& value)
 
 int main(int argc, char** argv)
 {
-    if (argc <= 1)
+    for (int i = 1; i < argc; ++i)
     {
+        if (std::strcmp(argv[i], "--version") != 0)
+            continue;
+        if (argc != 2)
+            return BadCommandLine("--version takes no other arguments");
+        std::printf("vxb2710 %s\n", kProgramVersion);
+        return 0;
+    }
+    // One argument that is no option: a setup file, as the desktop passes it.
+    if (argc <= 1 || (argc == 2 && argv[1][0] != '-'))
+    {
+        const std::string setup = argc == 2 ? argv[1] : "";
+        if (argc == 2)
+        {
+            const std::string problem = SetupFileProblem(setup.c_str());
+            if (!problem.empty())
+            {
+                std::fprintf(stderr, "vxb2710: cannot open setup file \"%s\": %s\n", setup.c_str(), problem.c_str());
+                return 1;
+            }
+        }
         CSerialLog::Start();
-        const int status = RunWindowed(argc, argv);
+        const int status = RunWindowed(argc, argv, setup);
         CSerialLog::Stop();
         return status;
     }

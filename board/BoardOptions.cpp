@@ -30,6 +30,16 @@ bool ParseFraction(const std::string& str, double& dValue)
 
 EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptions& options, std::string& strError)
 {
+    // Checked first: a bug report's "--version" must not start a board.
+    for (const std::string& arg : args)
+    {
+        if (arg != "--version" && arg.rfind("--version=", 0) != 0)
+            continue;
+        if (args.size() == 1 && arg == "--version")
+            return EParseResult::Version;
+        strError = "option --version takes no value and no other options";
+        return EParseResult::Error;
+    }
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         std::string strName = args[i];
@@ -173,6 +183,7 @@ std::string BoardHelpText(const std::string& strProgram)
            "                     like a pulled cable and exit with status 0\n"
            "  --seed N           seed of the noise and random flood (default 1)\n"
            "  --help             show this text\n"
+           "  --version          show the program's version\n"
            "\n"
            "Stops on SIGTERM, SIGINT or SIGHUP, when its parent process ends, and at end\n"
            "of standard input when that is a pipe, socket or terminal (standard input\n"

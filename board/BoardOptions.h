@@ -25,6 +25,7 @@ enum class EParseResult
 {
     Run,
     Help,
+    Version,
     Error,
 };
 

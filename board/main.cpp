@@ -1,6 +1,8 @@
 #include "board/BoardOptions.h"
 #include "board/PtyServer.h"
 
+#include "Version.h"
+
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -39,6 +41,9 @@ int main(int argc, char** argv)
     {
     case EParseResult::Help:
         std::fputs(BoardHelpText(strProgram).c_str(), stdout);
+        return 0;
+    case EParseResult::Version:
+        std::printf("%s %s\n", strProgram.c_str(), kProgramVersion);
         return 0;
     case EParseResult::Error:
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", strProgram.c_str(), strError.c_str(), strProgram.c_str());

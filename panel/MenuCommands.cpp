@@ -7,6 +7,7 @@
 
 #include "engine/CommandProcessor.h"
 #include "engine/PlatformServices.h"
+#include "engine/ScriptRunner.h"
 
 #include <string>
 
@@ -44,6 +45,11 @@ void SaveSetup(CCommandProcessor& processor, IPlatformServices& platform)
 void LoadSetup(CCommandProcessor& processor)
 {
     processor.RunCommand("script");
+}
+
+void LoadSetupFrom(CCommandProcessor& processor, IPlatformServices& platform, const std::string& path)
+{
+    CScriptRunner(processor, platform).Run(path, std::string());
 }
 
 QMenu* ContextMenuAt(const CMainMenu& menu, const QPoint& point, const std::function<QRect(int id)>& controlRect)

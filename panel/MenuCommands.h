@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <functional>
+#include <string>
 
 class CCommandProcessor;
 class CMainMenu;
@@ -26,6 +27,9 @@ void SaveSetup(CCommandProcessor& processor, IPlatformServices& platform);
 
 // Runs a setup file the user chooses, through the "script" command.
 void LoadSetup(CCommandProcessor& processor);
+// Runs the setup file at path as the "script" command runs a chosen file;
+// the path is not split into words, so it may contain spaces.
+void LoadSetupFrom(CCommandProcessor& processor, IPlatformServices& platform, const std::string& path);
 
 // The popup for a right-click at point: the Regs submenu of the block under
 // it, or the whole Regs menu. controlRect gives the group boxes' rectangles

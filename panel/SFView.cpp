@@ -471,3 +471,8 @@ void CVX2710SFView::OnLoadSetup()
 {
     LoadSetup(m_processor);
 }
+
+void CVX2710SFView::LoadSetupFile(const std::string& path)
+{
+    LoadSetupFrom(m_processor, *m_pPlatform, path);
+}

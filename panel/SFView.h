@@ -41,6 +41,9 @@ public:
 
     void OpenConsole();
     void OpenRegisterDialog();
+    // File › Load Setup with the file already chosen (a setup file opened
+    // from the desktop).
+    void LoadSetupFile(const std::string& path);
 
     CCommandProcessor& GetProcessor();
     CDebuggerDlg* GetDebuggerDlg() const;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build, then AddressSanitizer with
+# Builds and runs every test: a normal build, then the Debian package and its
+# checks (tools/package-test.sh), then AddressSanitizer with
 # UndefinedBehaviorSanitizer, then ThreadSanitizer on the threaded tests,
 # then 45 seconds of fuzzing per fuzz target (tools/fuzz.sh).
 #   --quick   the normal build only
@@ -10,7 +11,7 @@ quick=0
 for arg in "$@"; do
     case "$arg" in
         --quick) quick=1 ;;
-        -h|--help) sed -n '2,5p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
         *) echo "unknown option: $arg" >&2; exit 2 ;;
     esac
 done
@@ -39,6 +40,10 @@ suite() {
 
 suite normal "" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "$quick" -eq 0 ]; then
+    echo "=== package"
+    if ! tools/package-test.sh --jobs "$jobs"; then
+        failed+=("package")
+    fi
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     suite asan "" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=address -DVXB_BENCHMARKS=OFF

@@ -52,6 +52,14 @@ TEST(BoardOptionsTest, HelpListsEveryOption)
         EXPECT_NE(strHelp.find(psz), std::string::npos) << psz;
 }
 
+TEST(BoardOptionsTest, VersionStandsAlone)
+{
+    SBoardOptions options;
+    std::string strError;
+    EXPECT_EQ(ParseBoardOptions({"--version"}, options, strError), EParseResult::Version);
+    EXPECT_NE(BoardHelpText("vxb2710-board").find("--version"), std::string::npos);
+}
+
 TEST(BoardOptionsTest, RefusesBadOptions)
 {
     const std::vector<std::vector<std::string>> aCases = {
@@ -72,6 +80,10 @@ TEST(BoardOptionsTest, RefusesBadOptions)
         {"--hangup-after", "0"},
         {"--drop-cr=yes"},
         {"--seed", ""},
+        {"--version", "--help"},
+        {"--help", "--version"},
+        {"--link", "/tmp/x", "--version"},
+        {"--version=1"},
     };
     for (const auto& args : aCases)
     {

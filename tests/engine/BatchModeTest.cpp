@@ -3,6 +3,8 @@
 
 #include "EngineFakes.h"
 
+#include "Version.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -129,7 +131,9 @@ protected:
 
 TEST_F(BatchModeTest, BadCommandLinesExitWithTwo)
 {
-    const Lines bad[] = {{"--bogus"}, {"--batch"}, {"script.txt"}, {"--batch", "a", "b", "c"},
+    const Lines bad[] = {{"--bogus"}, {"--batch"}, {"a.txt", "b.txt"}, {"--batch", "a", "b", "c"},
+                         {"--version", "--help"}, {"--help", "--version"}, {"--batch", "a", "--version"},
+                         {"--version", "a.txt"}, {"-x"},
                          {"--batch", "a b.txt"}, {"--batch", ""}, {"--settle", "x", "--batch", "a"},
                          {"--settle", "70000", "--batch", "a"}, {"--batch", "a", "--settle"}};
     for (const Lines& args : bad)
@@ -141,6 +145,15 @@ TEST_F(BatchModeTest, BadCommandLinesExitWithTwo)
         EXPECT_EQ(run.strOut, "");
     }
     EXPECT_FALSE(std::filesystem::exists("a.log"));
+    EXPECT_FALSE(std::filesystem::exists("rs232err.txt"));
+}
+
+TEST_F(BatchModeTest, VersionIsTheProjectVersion)
+{
+    const SRun run = Run({"--version"});
+    EXPECT_EQ(run.nStatus, 0);
+    EXPECT_EQ(run.strOut, std::string("vxb2710 ") + kProgramVersion + "\n");
+    EXPECT_EQ(run.strErr, "");
     EXPECT_FALSE(std::filesystem::exists("rs232err.txt"));
 }
 

@@ -7,6 +7,8 @@
 #include "panel/MainMenu.h"
 #include "regdialog/RegisterDlg.h"
 
+#include "Version.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -79,6 +81,16 @@ TEST_F(ShellTest, MainWindowIsCaptionedMenuAndViewOnly)
     EXPECT_FALSE(m_pFrame->windowIcon().isNull());
 }
 
+TEST_F(ShellTest, WindowIconIsRenderedFromTheSvgAtEveryThemeSize)
+{
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    // The tile's blue fills the middle of the left edge; the corner stays clear.
+    const QImage image = icon.pixmap(64, 64).toImage();
+    EXPECT_EQ(image.pixelColor(4, 32), QColor(0x30, 0x8c, 0xc6));
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
 TEST_F(ShellTest, FirstStartWithoutSettingsOpensCom1AndPrintsNothing)
 {
     EXPECT_EQ(View()->GetProcessor().GetRememberedPort(), 1);
@@ -94,6 +106,7 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEscape)
     {
         QString title;
         QString version;
+        QString versionTip;
         bool okIsDefault = false;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -103,6 +116,7 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEscape)
             probe.stop();
             title = pAbout->windowTitle();
             version = pAbout->VersionLabel()->text();
+            versionTip = pAbout->VersionLabel()->toolTip();
             okIsDefault = pAbout->OkButton()->isDefault();
             QTest::keyClick(pAbout, key);
         });
@@ -110,6 +124,7 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEscape)
         m_pFrame->GetMenu()->Action(CMainFrame::kCommandAbout)->trigger();
         EXPECT_EQ(title, "About VXB2710");
         EXPECT_EQ(version, "VXB2710.exe v1.0");
+        EXPECT_EQ(versionTip, QStringLiteral("Version ") + QLatin1String(kProgramVersion));
         EXPECT_TRUE(okIsDefault);
     }
 }
@@ -220,6 +235,52 @@ TEST_F(ProgramTest, QuitEndsWithoutStoringThePort)
     // The lines really ran: COM2 was opened and got the command.
     EXPECT_NE(m_com2.ReadUntil("ver\r", std::chrono::milliseconds(2000)).find("ver\r"), std::string::npos);
     EXPECT_EQ(StoredPort(), 1);
+}
+
+// A setup file opened from the desktop: loaded as File > Load Setup loads a
+// chosen file, spaces in its name and all, once the panel has painted.
+TEST_F(ProgramTest, LoadsTheSetupFileNamedOnTheCommandLine)
+{
+    const QString setup = m_home.filePath("lab setup.txt");
+    QFile file(setup);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("wr 1234\n");
+    file.close();
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.insert("VXB2710_EXIT_AFTER_PAINT", "1");
+    m_process.setProcessEnvironment(env);
+
+    EXPECT_EQ(Run({setup}), 0);
+    EXPECT_NE(m_com1.ReadUntil("wr 1234\r").find("wr 1234\r"), std::string::npos);
+    QFile log(setup + ".log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().startsWith("> wr 1234\n"));
+}
+
+TEST_F(ProgramTest, SetupFileThatCannotBeOpenedEndsBeforeAnyWindow)
+{
+    ASSERT_TRUE(QDir(m_home.path()).mkdir("folder"));
+    struct SCase
+    {
+        QString strArg;
+        const char* pszWhy;
+    };
+    const SCase cases[] = {{m_home.filePath("missing.txt"), "No such file or directory"},
+                           {m_home.filePath("folder"), "it is a folder"},
+                           {QString(), "No such file or directory"}};
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.strArg.toStdString());
+        EXPECT_EQ(Run({c.strArg}), 1);
+        const QString err = QString::fromLocal8Bit(m_process.readAllStandardError());
+        EXPECT_TRUE(err.startsWith("vxb2710: cannot open setup file \"" + c.strArg + "\": ")) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.pszWhy)) << err.toStdString();
+        EXPECT_TRUE(m_process.readAllStandardOutput().isEmpty());
+    }
+    // Ended before start-up: no serial log, no port opened, nothing stored.
+    EXPECT_FALSE(QFileInfo::exists(m_home.filePath("rs232err.txt")));
+    EXPECT_EQ(m_com1.ReadFor(0), "");
 }
 
 TEST_F(ProgramTest, ScreenshotModeWritesItsPictures)
