@@ -2,7 +2,9 @@
 # the theme icons, the AppStream metainfo, the manual pages and the package
 # documents. `cmake --install` installs them; `cpack` (tools/package.sh)
 # makes vxb2710_<version>_<arch>.deb.
-if(NOT VXB_GUI)
+# Sanitizer builds are for tests only; their build tools (the icon renderer)
+# would run under the sanitizer too.
+if(NOT VXB_GUI OR NOT VXB_SANITIZE STREQUAL "")
     return()
 endif()
 
