@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 
+#include "console/ControlIds.h"
 #include "console/DialogUnits.h"
 
 #include "Version.h"
@@ -9,12 +10,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-
-namespace
-{
-constexpr int kIdVersion = 1122;
-constexpr int kIdOk = 1;
-}
 
 CAboutDlg::CAboutDlg(QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -28,7 +23,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
     pIcon->setGeometry(units.X(11), units.Y(17), 32, 32);
 
     m_pVersion = new QLabel(this);
-    m_pVersion->setObjectName(QString::number(kIdVersion));
+    m_pVersion->setObjectName(QString::number(kIdAboutVersion));
     m_pVersion->setGeometry(units.Rect(40, 10, 130, 8));
     // The first line is the fixed text of the original program; the real
     // version goes beside it.
@@ -39,7 +34,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
     pAbout->setWordWrap(true);
 
     m_pOk = new QPushButton(QStringLiteral("OK"), this);
-    m_pOk->setObjectName(QString::number(kIdOk));
+    m_pOk->setObjectName(QString::number(kIdAboutOk));
     m_pOk->setGeometry(units.Rect(178, 7, 32, 14));
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);

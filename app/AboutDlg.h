@@ -13,7 +13,7 @@ class CAboutDlg : public QDialog
 public:
     explicit CAboutDlg(QWidget* pParent = nullptr);
 
-    // Text 1122, the version line.
+    // The version line.
     QLabel* VersionLabel() const;
     QPushButton* OkButton() const;
 

@@ -3,19 +3,13 @@
 #include "AboutDlg.h"
 #include "AppIcon.h"
 
+#include "console/ControlIds.h"
 #include "panel/MainMenu.h"
 #include "panel/SFView.h"
 
 #include <QEvent>
 #include <QMenuBar>
 #include <QShortcut>
-
-namespace
-{
-constexpr int kCommandSynchronize = 1130;
-constexpr int kCommandReset = 1134;
-constexpr int kCommandRegisterDialog = 32933;
-}
 
 CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitle)
 {
@@ -25,11 +19,11 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
 
     m_pMenu = new CMainMenu(menuBar());
     connect(m_pMenu, &CMainMenu::Command, this, &CMainFrame::OnCommand);
-    // Accelerator table 128. F3 and the standard edit and pane keys have no
+    // The accelerators. F3 and the standard edit and pane keys have no
     // handler in the program, so they are left to the widgets.
     AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_R), kCommandReset);
     AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_S), kCommandSynchronize);
-    AddAccelerator(QKeySequence(Qt::Key_F2), kCommandRegisterDialog);
+    AddAccelerator(QKeySequence(Qt::Key_F2), kCommandRegisterDialogKey);
 
     m_pView = new CVX2710SFView(pPlatform, this);
     m_pView->SetMenu(m_pMenu);
@@ -53,10 +47,10 @@ void CMainFrame::OnCommand(int id)
 {
     switch (id)
     {
-    case kCommandExit:
+    case ::kCommandExit:
         close();
         break;
-    case kCommandAbout:
+    case ::kCommandAbout:
         OnAppAbout();
         break;
     default:

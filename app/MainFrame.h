@@ -1,19 +1,21 @@
 #pragma once
 
+#include "console/ControlIds.h"
+
 #include <QMainWindow>
 
 class CMainMenu;
 class CVX2710SFView;
 class IPlatformServices;
 
-// The main window: menu 128 and its accelerators around the signal-flow
+// The main window: the menu bar and its accelerators around the signal-flow
 // view, sized to the view's form. No tool bar, no status bar.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    static constexpr int kCommandAbout = 57664;
-    static constexpr int kCommandExit = 57665;
+    static constexpr int kCommandAbout = ::kCommandAbout;
+    static constexpr int kCommandExit = ::kCommandExit;
 
     // Builds the menu bar and the accelerators, then the view, which opens
     // the remembered port. The caption is "<document title> - VXB2710".

@@ -1,5 +1,6 @@
 #include "DebuggerDlg.h"
 
+#include "ControlIds.h"
 #include "DialogUnits.h"
 #include "HistoryEdit.h"
 
@@ -19,10 +20,6 @@
 
 namespace
 {
-constexpr int kIdInput = 1018;
-constexpr int kIdOutput = 1019;
-constexpr int kCommandRegisterDialog = 32933;
-
 const char kBanner[] = "VXB2710 Debugger\r\n? for help\r\n";
 
 // Characters in the pane, each line break counted as "\r\n".
@@ -132,14 +129,14 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     const CDialogUnits units(CDialogUnits::SansSerif8());
 
     m_edInput = new CHistoryEdit(pWindow);
-    m_edInput->setObjectName(QString::number(kIdInput));
+    m_edInput->setObjectName(QString::number(kIdConsoleInput));
     m_edInput->setGeometry(units.Rect(7, 7, 319, 14));
     m_edInput->setFont(m_font);
     QObject::connect(m_edInput, &CHistoryEdit::HistoryKey, pWindow,
                      [this](int key) { OnHistory(key); }, Qt::QueuedConnection);
 
     m_edOutput = new QPlainTextEdit(pWindow);
-    m_edOutput->setObjectName(QString::number(kIdOutput));
+    m_edOutput->setObjectName(QString::number(kIdConsoleOutput));
     m_edOutput->setGeometry(units.Rect(7, 24, 319, 164));
     m_edOutput->setFont(m_font);
     m_edOutput->setReadOnly(true);
@@ -154,7 +151,7 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     // the view, posted like the accelerator's command.
     auto* pF2 = new QShortcut(QKeySequence(Qt::Key_F2), pWindow);
     pF2->setContext(Qt::WindowShortcut);
-    QObject::connect(pF2, &QShortcut::activated, pWindow, [this] { OnForwardedCommand(kCommandRegisterDialog); });
+    QObject::connect(pF2, &QShortcut::activated, pWindow, [this] { OnForwardedCommand(kCommandRegisterDialogKey); });
 
     pWindow->SetFocusControl(m_edInput);
     m_nOutputChars = 0;

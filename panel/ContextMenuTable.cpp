@@ -1,20 +1,23 @@
 #include "ContextMenuTable.h"
 
+#include "console/ControlIds.h"
+
 namespace
 {
+// Group box, then the submenu's path below "&Regs".
 const SContextMenuRow kRows[] = {
-    {1114, {0}},    // "RX Suppression"          > "&RX Suppression"
-    {1115, {1}},    // "TX Suppression"          > "&TX Suppression"
-    {1120, {2}},    // "Network Echo Canceller"  > "&Network EC"
-    {1121, {3}},    // "Acoustic Echo Canceller" > "&Acoustic EC"
-    {1132, {4}},    // "Half-Duplex"             > "&Half-Duplex"
-    {1133, {5}},    // "VX2710 Control"          > "&Controls"
-    {1116, {6, 0}}, // "RGain" > "&Gain/Volume" > "R&Gain"
-    {1117, {6, 1}}, // "TGain"                   > "TGa&in"
-    {1119, {6, 2}}, // "ASdt"                    > "&ASdt"
-    {1118, {6, 3}}, // "NSdt"                    > "&NSdt"
-    {1113, {6, 4}}, // "RVol"                    > "&RVol"
-    {1112, {6, 5}}, // "TVol"                    > "&TVol"
+    {kIdRxSuppressionGroup, {0}}, // "&RX Suppression"
+    {kIdTxSuppressionGroup, {1}}, // "&TX Suppression"
+    {kIdNecGroup, {2}},           // "&Network EC"
+    {kIdAecGroup, {3}},           // "&Acoustic EC"
+    {kIdHalfDuplexGroup, {4}},    // "&Half-Duplex"
+    {kIdControlGroup, {5}},       // "&Controls"
+    {kIdRGainGroup, {6, 0}},      // "&Gain/Volume" > "R&Gain"
+    {kIdTGainGroup, {6, 1}},      // "&Gain/Volume" > "TGa&in"
+    {kIdASdtGroup, {6, 2}},       // "&Gain/Volume" > "&ASdt"
+    {kIdNSdtGroup, {6, 3}},       // "&Gain/Volume" > "&NSdt"
+    {kIdRVolGroup, {6, 4}},       // "&Gain/Volume" > "&RVol"
+    {kIdTVolGroup, {6, 5}},       // "&Gain/Volume" > "&TVol"
 };
 }
 

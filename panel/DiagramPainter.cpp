@@ -1,5 +1,7 @@
 #include "DiagramPainter.h"
 
+#include "console/ControlIds.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPainter>
@@ -75,18 +77,18 @@ void DrawJunction(QPainter& painter, const QPoint& topLeft)
 SDiagram LayoutDiagram(const ControlRectFn& controlRect, const QRect& view, const BitfieldFn& bitfield)
 {
     const SEdges v = Edges(view);
-    const SEdges rxList = Edges(controlRect(103));
-    const SEdges txList = Edges(controlRect(104));
-    const SEdges rGain = Edges(controlRect(1116));
-    const SEdges rVol = Edges(controlRect(1113));
-    const SEdges rxSup = Edges(controlRect(1114));
-    const SEdges tGain = Edges(controlRect(1117));
-    const SEdges tVol = Edges(controlRect(1112));
-    const SEdges txSup = Edges(controlRect(1115));
-    const SEdges nec = Edges(controlRect(1120));
-    const SEdges aec = Edges(controlRect(1121));
-    const SEdges nSdt = Edges(controlRect(1118));
-    const SEdges aSdt = Edges(controlRect(1119));
+    const SEdges rxList = Edges(controlRect(kIdRVolList));
+    const SEdges txList = Edges(controlRect(kIdTVolList));
+    const SEdges rGain = Edges(controlRect(kIdRGainGroup));
+    const SEdges rVol = Edges(controlRect(kIdRVolGroup));
+    const SEdges rxSup = Edges(controlRect(kIdRxSuppressionGroup));
+    const SEdges tGain = Edges(controlRect(kIdTGainGroup));
+    const SEdges tVol = Edges(controlRect(kIdTVolGroup));
+    const SEdges txSup = Edges(controlRect(kIdTxSuppressionGroup));
+    const SEdges nec = Edges(controlRect(kIdNecGroup));
+    const SEdges aec = Edges(controlRect(kIdAecGroup));
+    const SEdges nSdt = Edges(controlRect(kIdNSdtGroup));
+    const SEdges aSdt = Edges(controlRect(kIdASdtGroup));
 
     const int yRx = (rxList.top + rxList.bottom) / 2;
     const int yTx = (txList.top + txList.bottom) / 2;

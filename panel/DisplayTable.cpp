@@ -4,6 +4,8 @@
 #include "MenuTable.h"
 #include "PanelForm.h"
 
+#include "console/ControlIds.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -30,43 +32,43 @@ struct SFieldDef
 // One row per bitfield, in the order of the register table.
 const SFieldDef kFields[] = {
     // Register 0
-    {"Mic", {{1111, "Mic: "}}},
-    {"HDD", {}, {1100, 1101, 1102, 1103, 1104}},
-    {"GB", {{1109, "GB: "}}},
-    {"RVol", {{1113, "RVol: "}}},
-    {"TSD", {}, {1094, 1095, 1096, 1097, 1098, 1099}},
+    {"Mic", {{kIdMicLabel, "Mic: "}}},
+    {"HDD", {}, {kIdHDlyLabel, kIdHHoldLabel, kIdIdlTxLabel, kIdRHDetLabel, kIdTHDetLabel}},
+    {"GB", {{kIdGBLabel, "GB: "}}},
+    {"RVol", {{kIdRVolGroup, "RVol: "}}},
+    {"TSD", {}, {kIdTSThdLabel, kIdTDbtSLabel, kIdTDSRmpLabel, kIdTSAttLabel, kIdTSBiasLabel, kIdTSMdeLabel}},
     {"ACC"},
-    {"TSMde", {{1099, "TSMde: "}}},
+    {"TSMde", {{kIdTSMdeLabel, "TSMde: "}}},
     // Register 1
-    {"THDet", {{1104, "THDet: "}}},
+    {"THDet", {{kIdTHDetLabel, "THDet: "}}},
     // One tap allocation shared by both cancellers: the NEC share grows as
     // the AEC share shrinks.
-    {"Taps", {{1092, "Taps (NEC): ", "NEC"}, {1108, "Taps (AEC): ", "AEC"}}},
-    {"TVol", {{1112, "TVol: "}}},
-    {"RSD", {}, {1087, 1088, 1089}},
+    {"Taps", {{kIdNecTapsLabel, "Taps (NEC): ", "NEC"}, {kIdAecTapsLabel, "Taps (AEC): ", "AEC"}}},
+    {"TVol", {{kIdTVolGroup, "TVol: "}}},
+    {"RSD", {}, {kIdRSThdLabel, kIdRDbtSLabel, kIdRDSRmpLabel}},
     {"NCC"},
-    {"AuNECD", {{1093, "AuNECD: "}}},
+    {"AuNECD", {{kIdAuNECDLabel, "AuNECD: "}}},
     // Register 2
-    {"RHDet", {{1103, "RHDet: "}}},
-    {"RSThd", {{1087, "RSThd: "}}},
-    {"NseRmp", {{1105, "NseRmp: "}}},
-    {"HDly", {{1100, "HDly: "}}},
-    {"HHold", {{1101, "HHold: "}}},
-    {"TDSRmp", {{1096, "TDSRmp: "}}},
-    {"RDSRmp", {{1089, "RDSRmp: "}}},
-    {"IdlTx", {{1102, "IdlTx: "}}},
+    {"RHDet", {{kIdRHDetLabel, "RHDet: "}}},
+    {"RSThd", {{kIdRSThdLabel, "RSThd: "}}},
+    {"NseRmp", {{kIdNseRmpLabel, "NseRmp: "}}},
+    {"HDly", {{kIdHDlyLabel, "HDly: "}}},
+    {"HHold", {{kIdHHoldLabel, "HHold: "}}},
+    {"TDSRmp", {{kIdTDSRmpLabel, "TDSRmp: "}}},
+    {"RDSRmp", {{kIdRDSRmpLabel, "RDSRmp: "}}},
+    {"IdlTx", {{kIdIdlTxLabel, "IdlTx: "}}},
     // Register 3
-    {"TSAtt", {{1097, "TSAtt: "}}},
-    {"PCSen", {{1110, "PCSen: "}}},
-    {"TDbtS", {{1095, "TDbtS: "}}},
-    {"RDbtS", {{1088, "RDbtS: "}}},
-    {"TSThd", {{1094, "TSThd: "}}},
-    {"TSBias", {{1098, "TSBias: "}}},
+    {"TSAtt", {{kIdTSAttLabel, "TSAtt: "}}},
+    {"PCSen", {{kIdPCSenLabel, "PCSen: "}}},
+    {"TDbtS", {{kIdTDbtSLabel, "TDbtS: "}}},
+    {"RDbtS", {{kIdRDbtSLabel, "RDbtS: "}}},
+    {"TSThd", {{kIdTSThdLabel, "TSThd: "}}},
+    {"TSBias", {{kIdTSBiasLabel, "TSBias: "}}},
     // Register 4
-    {"AErle", {{1106, "AErle: "}}},
-    {"AFNse", {{1107, "AFNse: "}}},
-    {"NErle", {{1090, "NErle: "}}},
-    {"NFNse", {{1091, "NFNse: "}}},
+    {"AErle", {{kIdAErleLabel, "AErle: "}}},
+    {"AFNse", {{kIdAFNseLabel, "AFNse: "}}},
+    {"NErle", {{kIdNErleLabel, "NErle: "}}},
+    {"NFNse", {{kIdNFNseLabel, "NFNse: "}}},
     {"RGain"},
     {"TGain"},
     // Register 5
@@ -76,8 +78,8 @@ const SFieldDef kFields[] = {
     {"NPCD"},
     {"APFD"},
     {"NPFD"},
-    {"AECD", {}, {1106, 1107, 1108, 1109, 1110, 1002, 1003, 1004}},
-    {"NECD", {}, {1090, 1091, 1092, 1093, 1006, 1007, 1008}},
+    {"AECD", {}, {kIdAErleLabel, kIdAFNseLabel, kIdAecTapsLabel, kIdGBLabel, kIdPCSenLabel, kIdAccNormal, kIdAccClear, kIdAccFreeze}},
+    {"NECD", {}, {kIdNErleLabel, kIdNFNseLabel, kIdNecTapsLabel, kIdAuNECDLabel, kIdNccNormal, kIdNccClear, kIdNccFreeze}},
     {"ASdt"},
     {"NSdt"},
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/ControlIds.h"
+
 #include <array>
 #include <vector>
 
@@ -39,8 +41,7 @@ struct SDisplayRow
 const std::vector<SDisplayRow>& DisplayTable();
 
 // Register-word labels, register 0 to 5; each reads "Reg n: %04x".
-inline constexpr std::array<int, 6> kRegisterWordLabels = {1122, 1125, 1127, 1123, 1126, 1128};
-// Port menu items COM1 to COM4.
-inline constexpr std::array<int, 4> kPortMenuItems = {32771, 32772, 32773, 32774};
+inline constexpr std::array<int, 6> kRegisterWordLabels = {kIdRegister0Label, kIdRegister1Label, kIdRegister2Label,
+                                                           kIdRegister3Label, kIdRegister4Label, kIdRegister5Label};
 // The bitfields whose change redraws the block diagram, in query order.
 inline constexpr std::array<const char*, 4> kDiagramFields = {"AECD", "NECD", "ASdt", "NSdt"};

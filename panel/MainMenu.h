@@ -11,9 +11,9 @@ class QMenu;
 class QMenuBar;
 struct SMenuEntry;
 
-// Menu 128 built from its table: File, Port, Regs, View and Help. Every item
-// is a QAction whose data() is its command number; triggering one emits
-// Command(id).
+// The menu bar built from its table: File, Port, Regs, View and Help.
+// Every item is a QAction whose data() is its command number; triggering one
+// emits Command(id).
 class CMainMenu : public QObject
 {
     Q_OBJECT

@@ -17,7 +17,7 @@ class QMenu;
 // Port item n (1 to 4): opens COMn; the refresh that follows moves the mark.
 void RunPortCommand(CCommandProcessor& processor, IPlatformServices& platform, int port);
 
-// Regs item id (32775 to 32927): a toggle flips its bit, a value item runs
+// A number of the Regs menu: a toggle flips its bit, a value item runs
 // its "set" line; a number without an item gets a message box.
 void RunRegsCommand(CCommandProcessor& processor, IPlatformServices& platform, int id);
 

@@ -245,6 +245,30 @@ void IndexRegs(std::span<const SMenuEntry> entries, const SMenuEntry* pValuePopu
     }
 }
 
+void CollectItems(std::span<const SMenuEntry> entries, std::vector<SMenuItem>& items)
+{
+    int port = 0;
+    for (const SMenuEntry& entry : entries)
+    {
+        switch (entry.eKind)
+        {
+        case EMenuKind::Popup:
+            CollectItems(entry.children, items);
+            break;
+        case EMenuKind::Separator:
+            break;
+        case EMenuKind::Port:
+            items.push_back({entry.nId, entry.eKind, ++port});
+            break;
+        case EMenuKind::Command:
+        case EMenuKind::Toggle:
+        case EMenuKind::Value:
+            items.push_back({entry.nId, entry.eKind});
+            break;
+        }
+    }
+}
+
 const SRegsIndex& RegsIndex()
 {
     static const SRegsIndex index = [] {
@@ -268,6 +292,43 @@ std::optional<SRegsCommand> FindRegsCommand(int id)
     if (it == commands.end())
         return std::nullopt;
     return it->second;
+}
+
+const std::vector<SMenuItem>& MenuItems()
+{
+    static const std::vector<SMenuItem> items = [] {
+        std::vector<SMenuItem> result;
+        CollectItems(kMainMenu, result);
+        return result;
+    }();
+    return items;
+}
+
+const SMenuItem* FindMenuItem(int id)
+{
+    for (const SMenuItem& item : MenuItems())
+    {
+        if (item.nId == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+std::vector<int> PortMenuItems()
+{
+    std::vector<int> ports;
+    for (const SMenuItem& item : MenuItems())
+    {
+        if (item.eKind == EMenuKind::Port)
+            ports.push_back(item.nId);
+    }
+    return ports;
+}
+
+bool IsRegsNumber(int id)
+{
+    const auto& commands = RegsIndex().commands;
+    return !commands.empty() && id >= commands.begin()->first && id <= commands.rbegin()->first;
 }
 
 SFieldMenuMarks MenuMarksOf(std::string_view field)

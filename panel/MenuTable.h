@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// Kinds of entry in menu 128.
+// Kinds of entry in the menu bar.
 enum class EMenuKind
 {
     Command,   // plain command item
@@ -17,7 +17,7 @@ enum class EMenuKind
     Popup,     // a submenu; pszField names the bitfield of a value submenu
 };
 
-// One entry of menu 128. Popups list their entries in menu order.
+// One entry of the menu bar. Popups list their entries in menu order.
 struct SMenuEntry
 {
     EMenuKind eKind;
@@ -29,14 +29,30 @@ struct SMenuEntry
     bool bMnemonics = false;              // value popup: items take their first letter as mnemonic
 };
 
-// The top level of menu 128: "&File", "&Port", "&Regs", "&View", "&Help".
+// The top level of the menu bar: "&File", "&Port", "&Regs", "&View", "&Help".
 std::span<const SMenuEntry> MainMenuTable();
 
 // Position of "&Regs" on the menu bar.
 inline constexpr int kRegsMenuPosition = 2;
-// The command numbers of the Regs menu; not every number has an item.
-inline constexpr int kFirstRegsCommand = 32775;
-inline constexpr int kLastRegsCommand = 32927;
+
+// Every item of the menu bar that sends a command, in menu order; nPort is
+// a Port item's port number, 1 for COM1.
+struct SMenuItem
+{
+    int nId;
+    EMenuKind eKind; // Command, Port, Toggle or Value
+    int nPort = 0;
+};
+const std::vector<SMenuItem>& MenuItems();
+// The item with this number; null for numbers no item sends.
+const SMenuItem* FindMenuItem(int id);
+
+// The Port items by port number, COM1 first.
+std::vector<int> PortMenuItems();
+
+// Whether id lies in the Regs menu's numbering, from its first item to its
+// last; not every number there has an item.
+bool IsRegsNumber(int id);
 
 // What a Regs item does: a toggle flips bit 0 of its field, a value item runs
 // "set <field> <k>" with k its index among its submenu's values.

@@ -29,8 +29,8 @@ enum class EPanelKind
     Frame,      // etched rectangle without text
 };
 
-// One control of the panel form, dialog 130. Positions are dialog units of
-// the form's font.
+// One control of the panel form. Positions are dialog units of the form's
+// font.
 struct SPanelControlDef
 {
     int nId;                              // -1 for the terminals

@@ -4,9 +4,11 @@
 #include "DisplayTable.h"
 #include "MainMenu.h"
 #include "MenuCommands.h"
+#include "MenuTable.h"
 #include "PanelForm.h"
 #include "PanelSlider.h"
 
+#include "console/ControlIds.h"
 #include "console/DebuggerDlg.h"
 #include "regdialog/RegisterDlg.h"
 
@@ -23,10 +25,11 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
 
 namespace
 {
-// WM_USER_REFRESH: posted, so it is handled once the GUI thread is back in
+// The bank's refresh request: posted, so it is handled once the GUI thread is back in
 // its event loop, whichever thread posted it.
 QEvent::Type RefreshEventType()
 {
@@ -91,8 +94,8 @@ CVX2710SFView::~CVX2710SFView()
 
 void CVX2710SFView::DoDataExchange()
 {
-    m_sliderRVol = qobject_cast<QSlider*>(Control(1138));
-    m_sliderTVol = qobject_cast<QSlider*>(Control(1137));
+    m_sliderRVol = qobject_cast<QSlider*>(Control(kIdRVolSlider));
+    m_sliderTVol = qobject_cast<QSlider*>(Control(kIdTVolSlider));
 }
 
 void CVX2710SFView::ConnectControls()
@@ -167,33 +170,27 @@ QSize CVX2710SFView::sizeHint() const
 
 void CVX2710SFView::OnCommand(int id)
 {
-    switch (id)
+    // The plain commands the view handles: the panel's buttons, the File
+    // setup items, the View items and F2.
+    static const std::map<int, void (CVX2710SFView::*)()> commands = {
+        {kCommandSynchronize, &CVX2710SFView::OnSynchronize},
+        {kCommandReset, &CVX2710SFView::OnReset},
+        {kCommandSaveSetup, &CVX2710SFView::OnSaveSetup},
+        {kCommandLoadSetup, &CVX2710SFView::OnLoadSetup},
+        {kCommandRegisterDialog, &CVX2710SFView::OpenRegisterDialog},
+        {kCommandRegisterDialogKey, &CVX2710SFView::OpenRegisterDialog},
+        {kCommandDebuggerDialog, &CVX2710SFView::OpenConsole},
+    };
+    if (const auto it = commands.find(id); it != commands.end())
     {
-    case 1130:
-        OnSynchronize();
+        (this->*it->second)();
         return;
-    case 1134:
-        OnReset();
-        return;
-    case 32929:
-        OnSaveSetup();
-        return;
-    case 32930:
-        OnLoadSetup();
-        return;
-    case 32931:
-    case 32933:
-        OpenRegisterDialog();
-        return;
-    case 32932:
-        OpenConsole();
-        return;
-    default:
-        break;
     }
-    if (id >= kPortMenuItems.front() && id <= kPortMenuItems.back())
-        OnPortCom(id - kPortMenuItems.front() + 1);
-    else if (id >= 32775 && id <= 32927)
+    // The Port and Regs items by their kind in the menu table.
+    const SMenuItem* pItem = FindMenuItem(id);
+    if (pItem && pItem->eKind == EMenuKind::Port)
+        OnPortCom(pItem->nPort);
+    else if (IsRegsNumber(id))
         OnRegsCommand(id);
 }
 
@@ -304,8 +301,8 @@ void CVX2710SFView::RefreshPanel()
     std::from_chars(reply.data(), reply.data() + reply.size(), port);
     if (m_pMenu)
     {
-        const std::vector<int> items(kPortMenuItems.begin(), kPortMenuItems.end());
-        m_pMenu->CheckRadioItem(items, port >= 1 && port <= 4 ? kPortMenuItems[port - 1] : 0);
+        static const std::vector<int> items = PortMenuItems();
+        m_pMenu->CheckRadioItem(items, port >= 1 && port <= static_cast<int>(items.size()) ? items[port - 1] : 0);
     }
 
     for (const char* field : kDiagramFields)
@@ -406,7 +403,7 @@ void CVX2710SFView::OnLButtonUp(Qt::KeyboardModifiers modifiers, const QPoint& p
 {
     if (modifiers & Qt::ControlModifier)
         OpenConsole();
-    if (QWidget* pFrame = Control(1131); pFrame && pFrame->geometry().contains(point))
+    if (QWidget* pFrame = Control(kIdRegisterFrame); pFrame && pFrame->geometry().contains(point))
         OpenRegisterDialog();
 }
 

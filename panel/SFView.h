@@ -33,8 +33,8 @@ public:
     // Binds the sliders, sizes the form and asks for a full refresh; run once
     // when the view is first shown.
     void OnInitialUpdate();
-    // Menu commands and accelerators routed to the view (Port, Regs, File
-    // setup, View, 1130, 1134, 32933).
+    // Menu commands and accelerators routed to the view: Port, Regs, File
+    // setup, View, the panel's buttons and F2.
     void OnCommand(int id);
     // The menu bar whose marks the refresh keeps; may be null.
     void SetMenu(CMainMenu* pMenu);
@@ -75,7 +75,7 @@ private:
     void DoDataExchange();
     void ConnectControls();
 
-    // WM_USER_REFRESH and WM_USER_PRINT.
+    // The refresh the bank asks for, and a console line.
     void OnRefresh();
     void RefreshPanel();
     void ApplyDisplayRow(const SDisplayRow& row, int value);
@@ -91,7 +91,7 @@ private:
     void OnDraw(QPainter& painter);
     // Popup of the Regs menu at a right-click, in global coordinates.
     void OnContextMenu(const QPoint& globalPos);
-    // Port menu (port 1 to 4), Regs menu (32775 to 32927), File setup.
+    // Port menu (port 1 to 4), Regs menu, File setup.
     void OnPortCom(int port);
     void OnRegsCommand(int id);
     void OnSaveSetup();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/ControlIds.h"
 #include "console/ToolWindow.h"
 
 #include <array>
@@ -20,8 +21,8 @@ class CRegisterDlg
 public:
     static constexpr int kRegisters = 6;
     static constexpr int kBitsPerRegister = 12;
-    static constexpr int kFirstBoxId = 1003;
-    static constexpr int kFirstWordId = 1075;
+    static constexpr int kFirstBoxId = kIdFirstBitBox;
+    static constexpr int kFirstWordId = kIdFirstWordText;
 
     // One check box: register bit nBit stands for bit nBitInField of a field.
     struct SBitBox
@@ -45,8 +46,8 @@ public:
     bool HasWindow() const;
     void RefreshRegisters();
 
-    // The window, check box 1003..1074 and word text 1075..1080 (null while
-    // there is no window).
+    // The window, a check box by id (kFirstBoxId on) and a word text by id
+    // (kFirstWordId on); null while there is no window.
     QDialog* Window() const;
     QCheckBox* BitBox(int id) const;
     QLabel* WordLabel(int id) const;
