@@ -1,5 +1,6 @@
 #include "BatchMode.h"
 #include "Screenshot.h"
+#include "SetupTool.h"
 #include "Windowed.h"
 
 #include "link/SerialLog.h"
@@ -22,6 +23,9 @@ constexpr int kMaxSettleMs = 60000;
 const char kHelp[] =
     "Usage: vxb2710 [SETUP]                      the windowed program\n"
     "       vxb2710 [--settle MS] --batch SCRIPT [LOG]\n"
+    "       vxb2710 --show SETUP\n"
+    "       vxb2710 --compare SETUP SETUP\n"
+    "       vxb2710 --export c|json|script SETUP [OUTPUT]\n"
     "       vxb2710 --screenshot DIR\n"
     "       vxb2710 --help | --version\n"
     "\n"
@@ -33,14 +37,27 @@ const char kHelp[] =
     "                        SCRIPT.log); console lines go to standard output\n"
     "  --settle MS           after the script, wait until the board has been\n"
     "                        quiet for MS milliseconds (0 to 60000, default 200)\n"
+    "  --show SETUP          list every field the setup file leaves: name, panel\n"
+    "                        text, raw value, and the power-up text where it differs\n"
+    "  --compare SETUP SETUP list the fields that differ between two setups\n"
+    "  --export FORMAT SETUP [OUTPUT]\n"
+    "                        write the setup's register words as a C header (c),\n"
+    "                        as JSON (json) or as a clean setup file (script) to\n"
+    "                        OUTPUT, replacing it whole (absent or -: standard output)\n"
     "  --screenshot DIR      open the console and the register details, type a\n"
     "                        few commands, save DIR/panel.png, console.png,\n"
     "                        registers.png and about.png, and exit\n"
     "  --help                show this text\n"
     "  --version             show the program's version\n"
     "\n"
+    "A SETUP of --show, --compare or --export may also be the word power-up\n"
+    "(./power-up for a file of that name). Lines these modes cannot follow are\n"
+    "reported as FILE:LINE: on standard error and skipped. They open no port and\n"
+    "change nothing but OUTPUT.\n"
+    "\n"
     "SCRIPT and LOG cannot contain white space. Exit status: 0 run completed,\n"
-    "1 setup, script or log file could not be opened, 2 bad command line.\n"
+    "1 setup, script or log file could not be opened (--export: or OUTPUT not\n"
+    "written), 2 bad command line. --compare: 0 same, 1 different, 2 trouble.\n"
     "\n"
     "Ports are named COM1 to COM4. The device behind COMn is, first match wins:\n"
     "the environment variable VXB2710_COM<n>, the setting Device<n> in section\n"
@@ -122,6 +139,12 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0)
         return RunScreenshot(argv[2], argc, argv);
+    if (IsSetupToolMode(argv[1]))
+    {
+        std::string why;
+        const int status = RunSetupTool(argc, argv, why);
+        return why.empty() ? status : BadCommandLine(why);
+    }
 
     SBatchOptions options;
     bool batch = false;

@@ -84,10 +84,10 @@ std::string SimilarFieldName(const std::string& name)
 // The register bank itself, so that a "set" clamps and places the value
 // exactly as loading the file would. Its owner keeps the word the bank
 // would send to the board, which is what the board's echo stores.
-class CSetupReader::CBank final : public CCommandHost
+class CSetupBank final : public CCommandHost
 {
 public:
-    CBank() : CCommandHost(nullptr), m_bank(this, 0) {}
+    CSetupBank() : CCommandHost(nullptr), m_bank(this, 0) {}
 
     void Print(const std::string&, int) override {}
     int Execute(std::string&, std::string&) override { return 0; }
@@ -103,7 +103,7 @@ public:
     int m_nSent = -1;
 };
 
-CSetupReader::CSetupReader(std::string name) : m_strName(std::move(name)), m_pBank(std::make_unique<CBank>())
+CSetupReader::CSetupReader(std::string name) : m_strName(std::move(name)), m_pBank(std::make_unique<CSetupBank>())
 {
 }
 
@@ -182,6 +182,21 @@ SetupWords CSetupReader::GetWords() const
     for (int r = 0; r < kSetupRegisters; ++r)
         m_pBank->m_bank.GetRegister(r, words[static_cast<std::size_t>(r)], 1);
     return words;
+}
+
+std::vector<int> SetupFieldValues(const SetupWords& words)
+{
+    CSetupBank bank;
+    for (int r = 0; r < kSetupRegisters; ++r)
+        bank.m_bank.SetRegister(r, words[static_cast<std::size_t>(r)], 1);
+    std::vector<int> values;
+    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    {
+        int value = 0;
+        bank.m_bank.GetBitfield(g_aBitfieldDefs[i].pszName, value, 1, 0);
+        values.push_back(value);
+    }
+    return values;
 }
 
 SetupWords PowerUpWords()

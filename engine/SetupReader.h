@@ -37,6 +37,8 @@ struct SSetup
 // is always read to its end.
 SSetup ReadSetup(const std::string& path);
 
+class CSetupBank;
+
 // The same for lines given one at a time; `name` is the file name used in
 // the diagnostics.
 class CSetupReader
@@ -55,15 +57,17 @@ public:
     const std::vector<std::string>& GetDiagnostics() const { return m_astrDiagnostics; }
 
 private:
-    class CBank;
-
     void WriteWord(std::string_view line, int lineNumber);
     void SetField(std::string_view line, int lineNumber);
 
     std::string m_strName;
-    std::unique_ptr<CBank> m_pBank;
+    std::unique_ptr<CSetupBank> m_pBank;
     std::vector<std::string> m_astrDiagnostics;
 };
+
+// The raw value of every field in the given words, in the order of the
+// register table, read as the bank reads them.
+std::vector<int> SetupFieldValues(const SetupWords& words);
 
 // The setup file of the given words: "wr %04x" for each register, 0 to 5,
 // each followed by "delay 350".

@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-svg-dev fonts-liberation2
           clang libclang-rt-14-dev
-          dpkg-dev file lintian desktop-file-utils appstream)
+          dpkg-dev file lintian desktop-file-utils appstream
+          python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -36,6 +36,24 @@ std::vector<int> ReadBackWords(const std::string& output)
     return words;
 }
 
+// Runs "script SETUP" and then "rd" in batch mode against the board and
+// gives the words the board answers.
+std::vector<int> LoadAndReadBack(const std::filesystem::path& folder, const CBoardProcess& board,
+                                 const std::string& setup)
+{
+    WriteFile(folder / "run.txt", "script " + setup + "\nrd\n");
+    const SProgramRun run = RunProgram(VXB_PROGRAM, {"--settle", "2000", "--batch", "run.txt"}, folder.string(),
+                                       {{"XDG_CONFIG_HOME", (folder / "config").string()},
+                                        {"VXB2710_COM1", board.GetSlavePath()},
+                                        {"VXB2710_COM2", (folder / "absent").string()},
+                                        {"VXB2710_COM3", (folder / "absent").string()},
+                                        {"VXB2710_COM4", (folder / "absent").string()}});
+    EXPECT_EQ(run.nStatus, 0) << run.strOut << run.strErr;
+    const std::vector<int> words = ReadBackWords(run.strOut);
+    EXPECT_EQ(words.size(), static_cast<std::size_t>(kSetupRegisters)) << run.strOut;
+    return words;
+}
+
 TEST(SetupAgreement, BatchRunThenReadBackGivesTheReadersWords)
 {
     CTempDir dir;
@@ -64,21 +82,30 @@ TEST(SetupAgreement, BatchRunThenReadBackGivesTheReadersWords)
               "set HDly 1\r\n"
               "set Foo 1\n"
               "wr 5006");
-    WriteFile(dir.Path() / "run.txt", "script setup.txt\nrd\n");
 
     const SSetup setup = ReadSetup((dir.Path() / "setup.txt").string());
     ASSERT_TRUE(setup.bRead) << setup.strError;
     EXPECT_EQ(setup.anWords, (SetupWords{0xa500, 0x2302, 0x0104, 0x5006, 0x3c08, 0x003a}));
     EXPECT_EQ(setup.astrDiagnostics.size(), 4u);
 
-    const SProgramRun run = RunProgram(VXB_PROGRAM, {"--settle", "2000", "--batch", "run.txt"}, dir.Path().string(),
-                                       {{"XDG_CONFIG_HOME", (dir.Path() / "config").string()},
-                                        {"VXB2710_COM1", board.GetSlavePath()},
-                                        {"VXB2710_COM2", (dir.Path() / "absent").string()},
-                                        {"VXB2710_COM3", (dir.Path() / "absent").string()},
-                                        {"VXB2710_COM4", (dir.Path() / "absent").string()}});
-    ASSERT_EQ(run.nStatus, 0) << run.strOut << run.strErr;
-    const std::vector<int> board_words = ReadBackWords(run.strOut);
-    EXPECT_EQ(board_words, std::vector<int>(setup.anWords.begin(), setup.anWords.end())) << run.strOut;
+    EXPECT_EQ(LoadAndReadBack(dir.Path(), board, "setup.txt"),
+              std::vector<int>(setup.anWords.begin(), setup.anWords.end()));
+}
+
+TEST(SetupAgreement, ExportedScriptLoadsTheSameWords)
+{
+    CTempDir dir;
+    CBoardProcess board;
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    // "r" and a "set" after a "wr" of its register are fine here: the
+    // exported file holds only the words.
+    WriteFile(dir.Path() / "messy.txt", "wr a500\nset RVol 9\nset Mic 0\n\nwr 1ee6\r\nset TSAtt 1\nr\nset NSdt 3\n");
+    const SProgramRun exported =
+        RunProgram(VXB_PROGRAM, {"--export", "script", "messy.txt", "clean.txt"}, dir.Path().string(),
+                   {{"XDG_CONFIG_HOME", (dir.Path() / "config").string()}});
+    ASSERT_EQ(exported.nStatus, 0) << exported.strErr;
+    const SetupWords words = ReadSetup((dir.Path() / "messy.txt").string()).anWords;
+    EXPECT_EQ(words, (SetupWords{0x2900, 0x2a02, 0x0004, 0x5ee6, 0x0008, 0x003a}));
+    EXPECT_EQ(LoadAndReadBack(dir.Path(), board, "clean.txt"), std::vector<int>(words.begin(), words.end()));
 }
 }
