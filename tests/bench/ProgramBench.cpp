@@ -6,6 +6,8 @@
 //   BM_StartUp        the windowed program on the offscreen platform, from
 //                     the start of the process to the first paint of the
 //                     panel, and its resident memory at that point
+//   BM_ShowSetup/N    "vxb2710 --show" of a setup file of N lines, from
+//                     the start of the process to its end
 
 #include "bench/SystemSupport.h"
 
@@ -234,6 +236,48 @@ void BM_StartUp(benchmark::State& state)
     state.counters["hwm_MB"] = hwm;
 }
 BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_ShowSetup(benchmark::State& state)
+{
+    constexpr int kRuns = 20;
+    const long nLines = static_cast<long>(state.range(0));
+    CScratchDir dir;
+    {
+        // What long setups hold: words, field settings, pauses and comments.
+        static const char* const kLines[] = {"wr a500", "delay 350", "set RVol 7", "// level for the demo room",
+                                             "set Taps 1", "wr 2b02", "set ASdt 2", ""};
+        std::ofstream setup(dir.Path() / "setup.txt", std::ios::binary);
+        for (long i = 0; i < nLines; ++i)
+            setup << kLines[i % std::size(kLines)] << '\n';
+    }
+    std::vector<double> samples;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRuns; ++i)
+        {
+            CChildProcess::SOptions options;
+            options.args = {VXB_PROGRAM, "--show", "setup.txt"};
+            options.env = {"XDG_CONFIG_HOME=" + (dir.Path() / "config").string()};
+            options.strDir = dir.Path().string();
+            options.strStdoutFile = (dir.Path() / "shown.txt").string();
+            const Clock::time_point start = Clock::now();
+            CChildProcess program(options);
+            const int status = program.Wait(std::chrono::seconds(60));
+            const Clock::time_point end = Clock::now();
+            if (status != 0 || FileSize(dir.Path() / "shown.txt") == 0)
+            {
+                state.SkipWithError("--show failed");
+                return;
+            }
+            samples.push_back(Seconds(end - start) * 1e3);
+        }
+    }
+    state.counters["lines"] = static_cast<double>(nLines);
+    state.counters["runs"] = static_cast<double>(samples.size());
+    state.counters["median_ms"] = Percentile(samples, 50);
+    state.counters["p90_ms"] = Percentile(samples, 90);
+    state.counters["max_ms"] = samples.back();
+}
+BENCHMARK(BM_ShowSetup)->Arg(12)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
