@@ -1,6 +1,7 @@
 #include "SetupTool.h"
 
 #include "engine/SetupReader.h"
+#include "link/ExclusiveFile.h"
 #include "panel/FieldTexts.h"
 #include "registers/RegisterTable.h"
 
@@ -168,21 +169,6 @@ int WriteDevice(const std::string& output, const std::string& text)
     return 0;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // An existing file is replaced only whole: the text goes to a temporary
 // file beside it, which is renamed over it once completely written. A
 // symbolic link stays a link; the file it names is replaced.
@@ -213,7 +199,7 @@ int ReplaceFile(const std::string& output, const std::string& text)
     // Past a file size limit, a write fails rather than ending the program
     // with a half file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteWhole(fd, text) && ::fsync(fd) == 0;
     int why = errno;
     if (::close(fd) != 0 && ok)
     {

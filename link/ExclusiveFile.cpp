@@ -134,12 +134,15 @@ CExclusiveFile::ReadResult CExclusiveFile::ReadLine(std::string& line)
 
 bool CExclusiveFile::Write(const std::string& text)
 {
-    if (m_fd < 0)
-        return false;
+    return m_fd >= 0 && WriteWhole(m_fd, text);
+}
+
+bool WriteWhole(int fd, std::string_view text)
+{
     std::size_t done = 0;
     while (done < text.size())
     {
-        const ssize_t n = ::write(m_fd, text.data() + done, text.size() - done);
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A text file held for exclusive use while it is open: no other open of it
@@ -48,3 +49,7 @@ private:
     bool m_bEnd = false;
     bool m_bError = false;
 };
+
+// Writes all of text to the descriptor, going on after interrupted and
+// partial writes. False when a write fails.
+bool WriteWhole(int fd, std::string_view text);
