@@ -375,5 +375,16 @@ TEST_F(SetupModesTest, OutputIsReplacedOnlyWhole)
     EXPECT_EQ(piped.nStatus, 0);
     EXPECT_EQ(received, whole);
     EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+
+    // A standard output that takes nothing is a failure, not a success.
+    for (const auto& [mode, status] : {std::pair<std::string, int>{"--show tuning.txt", 1},
+                                       {"--compare power-up tuning.txt", 2},
+                                       {"--export json tuning.txt", 1}})
+    {
+        const SProgramRun full =
+            RunProgram("/bin/sh", {"-c", "exec \"$0\" " + mode + " >/dev/full", VXB_PROGRAM}, m_dir.Path().string());
+        EXPECT_EQ(full.nStatus, status) << mode;
+        EXPECT_EQ(full.strErr, "vxb2710: standard output: No space left on device\n") << mode;
+    }
 }
 }
