@@ -65,13 +65,6 @@ unsigned OutsideBits(int reg, int word)
     return static_cast<unsigned>(word) & ~claimed;
 }
 
-std::string Hex(int word)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(word));
-    return text;
-}
-
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
 {
@@ -110,8 +103,8 @@ std::vector<std::string> ShowLines(const SetupWords& words)
     {
         const int word = words[static_cast<std::size_t>(r)];
         if (const unsigned outside = OutsideBits(r, word))
-            lines.push_back(Format("Register %d word %s has bits outside its fields: %s", r, Hex(word).c_str(),
-                                   Hex(static_cast<int>(outside)).c_str()));
+            lines.push_back(Format("Register %d word %s has bits outside its fields: %s", r, WordText(word).c_str(),
+                                   WordText(static_cast<int>(outside)).c_str()));
     }
     return lines;
 }
@@ -275,8 +268,8 @@ int Compare(const std::string& nameA, const std::string& nameB)
             continue;
         ++registers;
         if (OutsideBits(r, wordA) != OutsideBits(r, wordB))
-            text += Format("Register %d word: %s -> %s (bits outside the fields)\n", r, Hex(wordA).c_str(),
-                           Hex(wordB).c_str());
+            text += Format("Register %d word: %s -> %s (bits outside the fields)\n", r, WordText(wordA).c_str(),
+                           WordText(wordB).c_str());
     }
     if (registers == 0)
         text += "no fields differ\n";
@@ -311,7 +304,7 @@ std::string CHeader(const std::string& name, const SetupWords& words)
     std::size_t line = 0;
     for (int r = 0; r < kSetupRegisters; ++r)
     {
-        text += Format("\n#define VXB2710_REG%d 0x%sUL\n", r, Hex(words[static_cast<std::size_t>(r)]).c_str());
+        text += Format("\n#define VXB2710_REG%d 0x%sUL\n", r, WordText(words[static_cast<std::size_t>(r)]).c_str());
         for (; line < g_nBitfieldDefs && RegisterNumber(g_aBitfieldDefs[line]) == r; ++line)
             text += "/* " + lines[line] + " */\n";
     }
@@ -347,7 +340,7 @@ std::string Json(const SetupWords& words)
     {
         const int word = words[static_cast<std::size_t>(r)];
         text += Format("    {\"register\": %d, \"word\": %u, \"hex\": \"%s\"}%s\n", r, static_cast<unsigned>(word),
-                       Hex(word).c_str(), r + 1 < kSetupRegisters ? "," : "");
+                       WordText(word).c_str(), r + 1 < kSetupRegisters ? "," : "");
     }
     text += "  ],\n  \"fields\": [\n";
     const std::vector<SFieldRow> rows = FieldRows(words);
@@ -370,7 +363,7 @@ std::string Script(const SetupWords& words)
         const int word = words[static_cast<std::size_t>(r)];
         if (static_cast<unsigned>(word) > 0xFFFFu)
             std::fprintf(stderr, "vxb2710: register %d word %s does not fit in 16 bits; the setup file keeps %s\n", r,
-                         Hex(word).c_str(), Hex(word & 0xFFFF).c_str());
+                         WordText(word).c_str(), WordText(word & 0xFFFF).c_str());
     }
     return SetupFileText(words);
 }

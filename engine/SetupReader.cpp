@@ -40,13 +40,6 @@ std::string Quote(std::string_view text)
     return quoted + "\"";
 }
 
-std::string Hex(int word)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(word));
-    return text;
-}
-
 // Board commands that change the chip's registers in ways a reader of the
 // file cannot follow (or, for "script", run another file).
 bool ChangesRegistersUnseen(std::string_view word)
@@ -141,7 +134,7 @@ void CSetupReader::WriteWord(std::string_view line, int lineNumber)
     }
     const int reg = (word >> 1) & 7;
     if (m_pBank->m_bank.SetRegister(reg, word, 1) != BANK_OK)
-        Report(lineNumber, "word " + Hex(word) + " is for register " + std::to_string(reg) +
+        Report(lineNumber, "word " + WordText(word) + " is for register " + std::to_string(reg) +
                                ", but the registers are 0 to 5; line skipped");
 }
 
@@ -265,6 +258,13 @@ std::string SetupFileText(const SetupWords& words)
 {
     std::string text;
     for (const int word : words)
-        text += "wr " + Hex(word & 0xFFFF) + "\ndelay 350\n";
+        text += "wr " + WordText(word & 0xFFFF) + "\ndelay 350\n";
+    return text;
+}
+
+std::string WordText(int word)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(word));
     return text;
 }

@@ -69,6 +69,10 @@ private:
 // register table, read as the bank reads them.
 std::vector<int> SetupFieldValues(const SetupWords& words);
 
+// A register word as setup files and messages write it: at least four
+// lower-case hexadecimal digits.
+std::string WordText(int word);
+
 // The setup file of the given words: "wr %04x" for each register, 0 to 5,
 // each followed by "delay 350".
 std::string SetupFileText(const SetupWords& words);
