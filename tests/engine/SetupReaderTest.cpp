@@ -141,6 +141,8 @@ TEST_F(SetupReaderTest, FilesThatCannotBeReadSayWhy)
         {"folder", "folder: is a folder, not a setup file"},
         {"fifo", "fifo: is not a regular file"},
         {"binary", "binary: binary data in line 2, not a setup file"},
+        // Opens as a regular file, but reading its start fails (EIO), also for root.
+        {"/proc/self/mem", "/proc/self/mem: read error at line 1"},
     };
     for (const auto& c : cases)
     {
