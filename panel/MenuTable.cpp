@@ -210,70 +210,55 @@ constexpr SMenuEntry kMainMenu[] = {
     Popup("&Help", kHelp),
 };
 
-// What the Regs menu says about each number and each field, from one walk.
-struct SRegsIndex
+// What the menu bar says about each number and each field, from one walk:
+// the items by kind, what each Regs item does, and each field's marks.
+struct SMenuIndex
 {
+    std::vector<SMenuItem> items;
     std::map<int, SRegsCommand> commands;
     std::map<std::string, SFieldMenuMarks, std::less<>> marks;
 };
 
-void IndexRegs(std::span<const SMenuEntry> entries, const SMenuEntry* pValuePopup, SRegsIndex& index)
+void IndexEntries(std::span<const SMenuEntry> entries, const SMenuEntry* pValuePopup, SMenuIndex& index)
 {
     int k = 0;
+    int port = 0;
     for (const SMenuEntry& entry : entries)
     {
         switch (entry.eKind)
         {
+        case EMenuKind::Command:
+            index.items.push_back({entry.nId, entry.eKind});
+            break;
+        case EMenuKind::Port:
+            index.items.push_back({entry.nId, entry.eKind, ++port});
+            break;
         case EMenuKind::Toggle:
+            index.items.push_back({entry.nId, entry.eKind});
             index.commands[entry.nId] = {EMenuKind::Toggle, entry.pszField, 0};
             index.marks[entry.pszField].nToggle = entry.nId;
             break;
         case EMenuKind::Value:
+            index.items.push_back({entry.nId, entry.eKind});
             index.commands[entry.nId] = {EMenuKind::Value, pValuePopup->pszField, k++};
             index.marks[pValuePopup->pszField].valueGroups.back().push_back(entry.nId);
             break;
         case EMenuKind::Popup:
             if (entry.pszField)
                 index.marks[entry.pszField].valueGroups.emplace_back();
-            IndexRegs(entry.children, entry.pszField ? &entry : nullptr, index);
+            IndexEntries(entry.children, entry.pszField ? &entry : nullptr, index);
             break;
-        case EMenuKind::Command:
         case EMenuKind::Separator:
-        case EMenuKind::Port:
             break;
         }
     }
 }
 
-void CollectItems(std::span<const SMenuEntry> entries, std::vector<SMenuItem>& items)
+const SMenuIndex& MenuIndex()
 {
-    int port = 0;
-    for (const SMenuEntry& entry : entries)
-    {
-        switch (entry.eKind)
-        {
-        case EMenuKind::Popup:
-            CollectItems(entry.children, items);
-            break;
-        case EMenuKind::Separator:
-            break;
-        case EMenuKind::Port:
-            items.push_back({entry.nId, entry.eKind, ++port});
-            break;
-        case EMenuKind::Command:
-        case EMenuKind::Toggle:
-        case EMenuKind::Value:
-            items.push_back({entry.nId, entry.eKind});
-            break;
-        }
-    }
-}
-
-const SRegsIndex& RegsIndex()
-{
-    static const SRegsIndex index = [] {
-        SRegsIndex result;
-        IndexRegs(kMainMenu[kRegsMenuPosition].children, nullptr, result);
+    static const SMenuIndex index = [] {
+        SMenuIndex result;
+        IndexEntries(kMainMenu, nullptr, result);
         return result;
     }();
     return index;
@@ -287,7 +272,7 @@ std::span<const SMenuEntry> MainMenuTable()
 
 std::optional<SRegsCommand> FindRegsCommand(int id)
 {
-    const auto& commands = RegsIndex().commands;
+    const auto& commands = MenuIndex().commands;
     const auto it = commands.find(id);
     if (it == commands.end())
         return std::nullopt;
@@ -296,12 +281,7 @@ std::optional<SRegsCommand> FindRegsCommand(int id)
 
 const std::vector<SMenuItem>& MenuItems()
 {
-    static const std::vector<SMenuItem> items = [] {
-        std::vector<SMenuItem> result;
-        CollectItems(kMainMenu, result);
-        return result;
-    }();
-    return items;
+    return MenuIndex().items;
 }
 
 const SMenuItem* FindMenuItem(int id)
@@ -327,13 +307,13 @@ std::vector<int> PortMenuItems()
 
 bool IsRegsNumber(int id)
 {
-    const auto& commands = RegsIndex().commands;
+    const auto& commands = MenuIndex().commands;
     return !commands.empty() && id >= commands.begin()->first && id <= commands.rbegin()->first;
 }
 
 SFieldMenuMarks MenuMarksOf(std::string_view field)
 {
-    const auto& marks = RegsIndex().marks;
+    const auto& marks = MenuIndex().marks;
     const auto it = marks.find(field);
     return it == marks.end() ? SFieldMenuMarks{} : it->second;
 }
