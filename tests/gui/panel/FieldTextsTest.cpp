@@ -4,17 +4,15 @@
 // menus, not from the tables that build them.
 
 #include "gui/menus/MenuViewFixture.h"
+#include "gui/panel/PanelTestSupport.h"
 
 #include "panel/FieldTexts.h"
 #include "panel/PanelForm.h"
 #include "registers/RegisterBank.h"
 #include "registers/RegisterTable.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -65,6 +63,19 @@ void CollectValueMenus(QMenu* pMenu, const std::string& parent, std::vector<SVal
             out.push_back({title, parent, pAction->menu()});
         CollectValueMenus(pAction->menu(), title, out);
     }
+}
+
+// The text a control shows: a label's, a caption, a list's current item, or
+// a push radio's caption while it is pressed.
+std::string ShownText(const SPanelControlDef& def, QWidget* pWidget)
+{
+    if (auto* pList = qobject_cast<QComboBox*>(pWidget))
+        return pList->currentText().toStdString();
+    if (def.eKind == EPanelKind::PushRadio)
+        return paneltest::IsChecked(pWidget) ? paneltest::Text(pWidget) : std::string();
+    if (def.eKind == EPanelKind::Label || def.eKind == EPanelKind::GroupBox)
+        return paneltest::Text(pWidget);
+    return {};
 }
 
 std::string MarkedText(QMenu* pMenu)
@@ -143,12 +154,9 @@ protected:
             QWidget* pWidget = m_pView->Control(def.nId);
             const std::string place = "control " + std::to_string(def.nId);
             // Labels and captions read "<field>: <text>" or "<field> (<share>): <text>".
-            QString text;
-            if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
-                text = pLabel->text();
-            else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
-                text = pGroup->title();
-            const std::string s = text.toStdString();
+            const std::string s = def.eKind == EPanelKind::Label || def.eKind == EPanelKind::GroupBox
+                ? ShownText(def, pWidget)
+                : std::string();
             const std::size_t colon = s.find(": ");
             if (colon != std::string::npos && (s.rfind(field + ": ", 0) == 0 || s.rfind(field + " (", 0) == 0))
             {
@@ -212,23 +220,6 @@ TEST_F(FieldTextsRendered, EveryPlaceShowsTheFieldsTextForEveryRawValue)
     }
 }
 
-namespace
-{
-// The texts a control shows: a label's, a caption, a list's current item,
-// or the pressed button of a push-radio group.
-std::string ShownText(const SPanelControlDef& def, QWidget* pWidget)
-{
-    if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
-        return pLabel->text().toStdString();
-    if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
-        return pGroup->title().toStdString();
-    if (auto* pList = qobject_cast<QComboBox*>(pWidget))
-        return pList->currentText().toStdString();
-    if (auto* pButton = qobject_cast<QPushButton*>(pWidget); pButton && def.eKind == EPanelKind::PushRadio)
-        return pButton->isChecked() ? pButton->text().toStdString() : std::string();
-    return {};
-}
-}
 
 // Each of the panel's value texts stays where it was: for every field, the
 // controls whose text follows its raw values, and what they read, v = 0 first.
