@@ -128,6 +128,7 @@ SDisplayRow BuildRow(const SFieldDef& def)
     const SFieldMenuMarks marks = MenuMarksOf(def.pszField);
     row.nMenuToggle = marks.nToggle;
     row.menuRadios = marks.valueGroups;
+    row.menuPaths = marks.paths;
     return row;
 }
 }

@@ -3,6 +3,7 @@
 #include "console/ControlIds.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 // A text control driven by a bitfield: a label, or the caption of a group box.
@@ -28,6 +29,9 @@ struct SDisplayRow
     std::vector<int> enables = {};                // enabled when v = 0
     int nMenuToggle = 0;                          // checked when v = 1
     std::vector<std::vector<int>> menuRadios = {}; // each group's items by value
+    // The Regs items and submenus that set it, as menu texts from the bar
+    // down ({"&Regs", "&Gain/Volume", "&RVol"}).
+    std::vector<std::vector<std::string>> menuPaths = {};
 
     // The panel controls that show the field's value (labels first), not
     // those it greys.

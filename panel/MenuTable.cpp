@@ -219,7 +219,8 @@ struct SMenuIndex
     std::map<std::string, SFieldMenuMarks, std::less<>> marks;
 };
 
-void IndexEntries(std::span<const SMenuEntry> entries, const SMenuEntry* pValuePopup, SMenuIndex& index)
+void IndexEntries(std::span<const SMenuEntry> entries, const SMenuEntry* pValuePopup, std::vector<std::string>& path,
+                  SMenuIndex& index)
 {
     int k = 0;
     int port = 0;
@@ -237,6 +238,9 @@ void IndexEntries(std::span<const SMenuEntry> entries, const SMenuEntry* pValueP
             index.items.push_back({entry.nId, entry.eKind});
             index.commands[entry.nId] = {EMenuKind::Toggle, entry.pszField, 0};
             index.marks[entry.pszField].nToggle = entry.nId;
+            path.push_back(entry.pszText);
+            index.marks[entry.pszField].paths.push_back(path);
+            path.pop_back();
             break;
         case EMenuKind::Value:
             index.items.push_back({entry.nId, entry.eKind});
@@ -244,9 +248,14 @@ void IndexEntries(std::span<const SMenuEntry> entries, const SMenuEntry* pValueP
             index.marks[pValuePopup->pszField].valueGroups.back().push_back(entry.nId);
             break;
         case EMenuKind::Popup:
+            path.push_back(entry.pszText);
             if (entry.pszField)
+            {
                 index.marks[entry.pszField].valueGroups.emplace_back();
-            IndexEntries(entry.children, entry.pszField ? &entry : nullptr, index);
+                index.marks[entry.pszField].paths.push_back(path);
+            }
+            IndexEntries(entry.children, entry.pszField ? &entry : nullptr, path, index);
+            path.pop_back();
             break;
         case EMenuKind::Separator:
             break;
@@ -258,7 +267,8 @@ const SMenuIndex& MenuIndex()
 {
     static const SMenuIndex index = [] {
         SMenuIndex result;
-        IndexEntries(kMainMenu, nullptr, result);
+        std::vector<std::string> path;
+        IndexEntries(kMainMenu, nullptr, path, result);
         return result;
     }();
     return index;

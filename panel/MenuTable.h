@@ -67,11 +67,14 @@ struct SRegsCommand
 std::optional<SRegsCommand> FindRegsCommand(int id);
 
 // The marks the refresh keeps for a field: its toggle item, and the items of
-// each value submenu that sets it, by value.
+// each value submenu that sets it, by value. paths names the toggle item and
+// each value submenu from the menu bar down, for example {"&Regs",
+// "&Gain/Volume", "&RVol"}.
 struct SFieldMenuMarks
 {
     int nToggle = 0;
     std::vector<std::vector<int>> valueGroups;
+    std::vector<std::vector<std::string>> paths;
 };
 SFieldMenuMarks MenuMarksOf(std::string_view field);
 

@@ -1,11 +1,13 @@
 // The value texts have one home: every place of the panel and the menus that
 // shows a field's value reads what FieldValueText says, for every raw value.
 // The places and what they show are taken from the rendered widgets and
-// menus, not from the tables that build them.
+// menus, not from the tables that build them. And the derived display rows
+// name a field's controls and menus.
 
 #include "gui/menus/MenuViewFixture.h"
 #include "gui/panel/PanelTestSupport.h"
 
+#include "panel/DisplayTable.h"
 #include "panel/FieldTexts.h"
 #include "panel/PanelForm.h"
 #include "registers/RegisterBank.h"
@@ -294,4 +296,34 @@ TEST_F(FieldTextsRendered, EachTextAppearsWhereItDid)
         "ASdt 108: [none] [-24 dB] [-18 dB] [-12 dB]\n"
         "NSdt 107: [none] [-24 dB] [-18 dB] [-12 dB]\n";
     EXPECT_EQ(shown, expected);
+}
+
+// What a tool tip of a field needs: the controls that show it and the Regs
+// entries that set it.
+TEST(DisplayRows, NameTheControlsThatShowAFieldAndTheMenusThatSetIt)
+{
+    using Paths = std::vector<std::vector<std::string>>;
+    struct SCase
+    {
+        const char* pszField;
+        std::vector<int> controls;
+        Paths paths;
+    };
+    const SCase cases[] = {
+        {"RVol", {1113, 103, 1138}, {{"&Regs", "&Gain/Volume", "&RVol"}}},
+        {"Taps", {1092, 1108}, {{"&Regs", "&Network EC", "&Taps"}, {"&Regs", "&Acoustic EC", "&Taps"}}},
+        {"HDD", {1084}, {{"&Regs", "&Half-Duplex", "HD&D"}}},
+        {"ACC", {1002, 1003, 1004}, {{"&Regs", "&Acoustic EC", "AC&C"}}},
+        {"Mic", {1111}, {{"&Regs", "&Gain/Volume", "TGa&in", "&Mic"}}},
+        {"NSdt", {107}, {{"&Regs", "&Gain/Volume", "&NSdt"}}},
+        {"HwlD", {1078}, {{"&Regs", "&Controls", "&HwlD"}}},
+    };
+    for (const SCase& c : cases)
+    {
+        const auto it = std::find_if(DisplayTable().begin(), DisplayTable().end(),
+                                     [&](const SDisplayRow& row) { return std::string(row.pszField) == c.pszField; });
+        ASSERT_NE(it, DisplayTable().end()) << c.pszField;
+        EXPECT_EQ(it->Controls(), c.controls) << c.pszField;
+        EXPECT_EQ(it->menuPaths, c.paths) << c.pszField;
+    }
 }
