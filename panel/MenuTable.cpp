@@ -2,6 +2,8 @@
 
 #include "FieldTexts.h"
 
+#include "console/ControlIds.h"
+
 #include <map>
 
 namespace
@@ -52,10 +54,10 @@ constexpr SMenuEntry ValuesWithMnemonics(const char* text, const char* field, st
 }
 
 constexpr SMenuEntry kFile[] = {
-    Item(32929, "&Save Setup..."),
-    Item(32930, "&Load Setup..."),
+    Item(kCommandSaveSetup, "&Save Setup..."),
+    Item(kCommandLoadSetup, "&Load Setup..."),
     Separator(),
-    Item(57665, "E&xit"),
+    Item(kCommandExit, "E&xit"),
 };
 
 constexpr SMenuEntry kPort[] = {
@@ -194,12 +196,12 @@ constexpr SMenuEntry kRegs[] = {
 };
 
 constexpr SMenuEntry kView[] = {
-    Item(32931, "&Register Dialog..."),
-    Item(32932, "&Debugger Dialog..."),
+    Item(kCommandRegisterDialog, "&Register Dialog..."),
+    Item(kCommandDebuggerDialog, "&Debugger Dialog..."),
 };
 
 constexpr SMenuEntry kHelp[] = {
-    Item(57664, "&About VXB2710..."),
+    Item(kCommandAbout, "&About VXB2710..."),
 };
 
 constexpr SMenuEntry kMainMenu[] = {
