@@ -29,8 +29,8 @@
 
 namespace
 {
-// The bank's refresh request: posted, so it is handled once the GUI thread is back in
-// its event loop, whichever thread posted it.
+// The bank's refresh request: posted, so it is handled once the GUI thread is
+// back in its event loop, whichever thread posted it.
 QEvent::Type RefreshEventType()
 {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
