@@ -125,9 +125,13 @@ void CSetupReader::ReadLine(std::string_view rawLine, int lineNumber)
 
 void CSetupReader::WriteWord(std::string_view line, int lineNumber)
 {
-    // The board echoes the line as sent, and the echo is read as "wr %x".
+    // The board echoes the line as sent; the PC's line assembly drops the
+    // prompt character ">" and ends the line at a carriage return, and the
+    // line is then read as "wr %x".
+    std::string echo(line.substr(0, line.find('\r')));
+    echo.erase(std::remove(echo.begin(), echo.end(), '>'), echo.end());
     int word = 0;
-    if (!ScanHex(line.substr(2), word))
+    if (echo.find("wr ") != 0 || !ScanHex(std::string_view(echo).substr(2), word))
     {
         Report(lineNumber, "\"wr\" needs a register word in hexadecimal; line skipped");
         return;

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) in build/fuzz and
 # runs each for a bounded time on a copy of its seed corpus.
 #   --time SECONDS   run time per target (default 60)
-#   --target NAME    run only this target (tokenizer, execute, boardlink, script)
+#   --target NAME    run only this target (tokenizer, execute, boardlink, script, setup)
 #   --build-dir DIR  build folder (default build/fuzz)
 # Fails when a target crashes or a sanitizer reports; the input that did it is
 # kept in the build folder (crash-*, leak-*, timeout-*). Prints executions and
@@ -26,7 +26,7 @@ case "$seconds" in
     ''|*[!0-9]*) echo "--time needs a whole number of seconds" >&2; exit 2 ;;
 esac
 
-targets=(tokenizer execute boardlink script)
+targets=(tokenizer execute boardlink script setup)
 if [ -n "$only" ]; then
     case " ${targets[*]} " in
         *" $only "*) targets=("$only") ;;

@@ -63,6 +63,8 @@ TEST_F(SetupReaderTest, LinesLeaveTheWordsLoadingLeaves)
         {"a word above 16 bits is kept whole", "wr 12344\n", PowerUpWith({{2, 0x12344}}), {}},
         {"a word with 0x, as the echo reads it", "wr 0x2b02\n", PowerUpWith({{1, 0x2b02}}), {}},
         {"digits then junk: the digits", "wr a500zz 77\n", PowerUpWith({{0, 0xa500}}), {}},
+        {"the echo loses prompt characters and ends at a carriage return", "wr >a5>00\nwr 2b\r02\n",
+         PowerUpWith({{0, 0xa500}, {5, 0x2b}}), {}},
         {"comments, delays, blank lines and other commands change nothing",
          "// wr 1234\n\n   \ndelay 350\nver\nrd\necho_on\nhardware 0\nget RVol\nD 1\n", PowerUpWords(), {}},
         {"set places the value in its field", "set RVol 5\nset TVol 0\n", PowerUpWith({{0, 0xa500}, {1, 0x2002}}),
