@@ -2,6 +2,7 @@
 // folder and COM1 on a pseudo-terminal.
 
 #include "EngineFakes.h"
+#include "ProgramRun.h"
 
 #include "Version.h"
 
@@ -67,20 +68,7 @@ protected:
         int err[2];
         if (::pipe(out) != 0 || ::pipe(err) != 0)
             throw std::runtime_error("pipe failed");
-        const pid_t pid = ::fork();
-        if (pid == 0)
-        {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(err[1], STDERR_FILENO);
-            const int null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, STDIN_FILENO);
-            std::vector<char*> argv{const_cast<char*>(VXB_PROGRAM)};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            ::execv(VXB_PROGRAM, argv.data());
-            ::_exit(127);
-        }
+        const pid_t pid = StartProgram(VXB_PROGRAM, args, ".", {}, out[1], err[1]);
         ::close(out[1]);
         ::close(err[1]);
         SRun run;

@@ -21,20 +21,17 @@ struct SProgramRun
     std::string strErr;
 };
 
-inline SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& directory,
-                              const std::vector<std::pair<std::string, std::string>>& environment = {},
-                              std::chrono::seconds limit = std::chrono::seconds(60))
+// Starts the program with standard output and error on the given
+// descriptors and standard input on /dev/null; its pid.
+inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& directory,
+                          const std::vector<std::pair<std::string, std::string>>& environment, int outFd, int errFd)
 {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
     const pid_t pid = ::fork();
     if (pid == 0)
     {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, STDIN_FILENO);
         for (const auto& [name, value] : environment)
@@ -48,6 +45,19 @@ inline SProgramRun RunProgram(const std::string& program, const std::vector<std:
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+inline SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& directory,
+                              const std::vector<std::pair<std::string, std::string>>& environment = {},
+                              std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = StartProgram(program, args, directory, environment, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
     SProgramRun run;
