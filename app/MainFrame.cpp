@@ -2,6 +2,8 @@
 
 #include "AboutDlg.h"
 #include "AppIcon.h"
+#include "MenuBarCorner.h"
+#include "PortCorner.h"
 
 #include "console/ControlIds.h"
 #include "panel/MainMenu.h"
@@ -29,6 +31,9 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
     m_pView->SetMenu(m_pMenu);
     m_pView->installEventFilter(this);
     setCentralWidget(m_pView);
+
+    m_pCorner = new CMenuBarCorner(menuBar());
+    AddPortCorner(*m_pCorner, m_pView, pPlatform);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -41,6 +46,11 @@ CVX2710SFView* CMainFrame::GetView() const
 CMainMenu* CMainFrame::GetMenu() const
 {
     return m_pMenu;
+}
+
+CMenuBarCorner* CMainFrame::GetCorner() const
+{
+    return m_pCorner;
 }
 
 void CMainFrame::OnCommand(int id)

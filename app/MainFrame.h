@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class CMainMenu;
+class CMenuBarCorner;
 class CVX2710SFView;
 class IPlatformServices;
 
@@ -24,6 +25,8 @@ public:
 
     CVX2710SFView* GetView() const;
     CMainMenu* GetMenu() const;
+    // The menu bar's right corner, where our own additions live.
+    CMenuBarCorner* GetCorner() const;
 
     // A command of the menu bar or an accelerator: Exit and About here,
     // everything else to the view.
@@ -43,6 +46,7 @@ private:
 
     CMainMenu* m_pMenu;
     CVX2710SFView* m_pView;
+    CMenuBarCorner* m_pCorner;
     bool m_bInitialUpdateDone = false;
     bool m_bPainted = false;
 };

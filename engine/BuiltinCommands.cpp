@@ -93,8 +93,9 @@ int CCommandProcessor::Open(const CTokenList& words, int index, std::string& rep
         m_nPort = port;
         NotifyRefresh(0);
     }
-    m_nPort = m_pBoardLink->GetPortNumber();
-    reply = std::to_string(m_nPort);
+    // The query leaves the remembered port alone: after a failed open it is
+    // still the port to try at the next start.
+    reply = std::to_string(m_pBoardLink->GetPortNumber());
     // The query prints nothing: the panel runs it on every refresh.
     if (!message.empty())
         Print(message, 1);
@@ -107,6 +108,8 @@ int CCommandProcessor::Close(const CTokenList& words, int index, std::string& re
         return UsageError(index, reply);
     m_pBoardLink->CloseConnection();
     Print("COM" + std::to_string(m_nPort) + " now closed.", 1);
+    // The user chose no port: the next start opens none.
+    m_nPort = 0;
     return 1;
 }
 

@@ -47,8 +47,10 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
 
 CCommandProcessor::~CCommandProcessor()
 {
+    // Shutting down is no choice of "no port": store the port of this run.
+    const int port = m_nPort;
     RunCommand("close");
-    m_pPlatform->WriteProfileInt(kSettingsSection, kSettingsPort, m_nPort);
+    m_pPlatform->WriteProfileInt(kSettingsSection, kSettingsPort, port);
     m_astrNames.clear();
     m_astrDescriptions.clear();
     m_astrUsages.clear();

@@ -12,6 +12,8 @@ int g_nReadBackCount = 0;
 
 namespace
 {
+constexpr unsigned kAllRegisters = 0x3F;
+
 // Reads `text` as "<prefix> %x": the prefix, then white space and a number.
 bool ScanAfter(std::string_view text, std::string_view prefix, int& value)
 {
@@ -145,5 +147,21 @@ void CBoardLink::HandleBoardLine(const std::string& line)
         m_pBank->SetRegister((word >> 1) & 7, word, 1);
         m_pProcessor->NotifyRefresh(0);
         --g_nReadBackCount;
+        NoteReadBack(word);
     }
+}
+
+void CBoardLink::OnOpened()
+{
+    m_nReadBack = 0;
+}
+
+void CBoardLink::NoteReadBack(int word)
+{
+    // Echoes of our own writes do not count: only the board's answers to
+    // "rd" say what the chip holds.
+    const unsigned before = m_nReadBack;
+    m_nReadBack |= (1u << ((word >> 1) & 7)) & kAllRegisters;
+    if (before != kAllRegisters && m_nReadBack == kAllRegisters)
+        SetBoardRead();
 }

@@ -32,7 +32,16 @@ public:
     static constexpr std::size_t kMaxPartial = 64 * 1024;
 
 protected:
+    void OnOpened() override;
+
     std::string m_strPartial;
     CCommandHost* m_pProcessor;
     CRegisterBank* m_pBank;
+
+private:
+    void NoteReadBack(int word);
+
+    // The registers read back since the port opened, one bit each. Receive
+    // thread, and the opening thread before the receive thread starts.
+    unsigned m_nReadBack = 0;
 };

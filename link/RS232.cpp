@@ -1,5 +1,6 @@
 #include "RS232.h"
 
+#include "OpenFailure.h"
 #include "SerialLog.h"
 
 #include <algorithm>
@@ -51,6 +52,18 @@ void ChangeModemLines(int fd, unsigned long request, int bits)
         ioctl(fd, request, &bits);
 }
 
+// The file a device path leads to through its links; the path itself when
+// it leads nowhere.
+std::string NodeOf(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string node = resolved;
+    std::free(resolved);
+    return node;
+}
+
 // The data as the log shows it: up to its first zero byte.
 std::string LogText(const char* data, unsigned count)
 {
@@ -96,35 +109,72 @@ int CRS232::OpenConnection(int port)
         CloseConnection();
 
     const std::string path = DevicePath(port);
+    const int fd = OpenDevice(path);
+    if (fd < 0)
+    {
+        FailOpen(port, path, OpenFailureText(errno, path));
+        return 0;
+    }
+    return StartConnection(port, path, fd);
+}
+
+int CRS232::Reconnect()
+{
+    const SPortStatus status = GetStatus();
+    if (!m_bConnected || !m_bDeviceLost)
+        return 0;
+    // The new device is opened before the lost one is let go, so that a
+    // device not back yet leaves the port as it was.
+    const int fd = OpenDevice(status.strDevice);
+    if (fd < 0)
+        return 0;
+    const int port = m_nPort;
+    CloseConnection();
+    return StartConnection(port, status.strDevice, fd);
+}
+
+int CRS232::OpenDevice(const std::string& path)
+{
     // O_NONBLOCK: neither the open (carrier detect) nor a write may hang;
     // writes that cannot complete at once wait in WriteBlock with a time-out.
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return -1;
     // Exclusive use: flock keeps out every other opener that also locks
     // (root ignores TIOCEXCL), TIOCEXCL keeps out plain openers.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
+        const int error = errno;
         ::close(fd);
-        return 0;
+        errno = error;
+        return -1;
     }
     ioctl(fd, TIOCEXCL);
+    return fd;
+}
+
+int CRS232::StartConnection(int port, const std::string& path, int fd)
+{
     m_hComm = fd;
     m_bDeviceLost = false;
 
     m_nPort = static_cast<std::uint8_t>(port);
     tcflush(m_hComm, TCIOFLUSH);
 
+    errno = 0;
     if (!SetupConnection())
     {
+        const int error = errno;
         m_bConnected = 0;
         CloseDevice();
+        FailOpen(port, path, OpenFailureText(error, path));
         return 0;
     }
 
     m_bConnected = 1;
     m_nAheadPos = 0;
     m_nAheadLen = 0;
+    OnOpened();
     bool started = false;
     if (InitIOEvents())
     {
@@ -152,12 +202,36 @@ int CRS232::OpenConnection(int port)
         CSerialLog::Write("CRS232::OpenConnection() failed to create CommWatchThread.\n");
         m_bConnected = 0;
         CloseDevice();
+        FailOpen(port, path, "the receive thread could not be started");
         return 0;
     }
 
     CSerialLog::Write("CRS232::OpenConnection() successfully created CommWatchThread.\n");
     ChangeModemLines(m_hComm, TIOCMBIS, TIOCM_DTR | TIOCM_RTS);
+    m_bWriteFailed = false;
+    const std::string node = NodeOf(path);
+    UpdateStatus([&](SPortStatus& status) {
+        status = SPortStatus{};
+        status.nPort = port;
+        status.strDevice = path;
+        status.strNode = node;
+        status.bOpen = true;
+    });
     return 1;
+}
+
+void CRS232::FailOpen(int port, const std::string& path, const std::string& reason)
+{
+    const std::string node = NodeOf(path);
+    UpdateStatus([&](SPortStatus& status) {
+        status.nPort = port;
+        status.strDevice = path;
+        status.strNode = node;
+        status.bOpen = false;
+        status.bDeviceLost = false;
+        status.bBoardRead = false;
+        status.strOpenError = reason;
+    });
 }
 
 int CRS232::SetupConnection()
@@ -251,6 +325,11 @@ int CRS232::CloseConnection()
     }
 
     CloseDevice();
+    UpdateStatus([](SPortStatus& status) {
+        status.bOpen = false;
+        status.bDeviceLost = false;
+        status.bBoardRead = false;
+    });
     return 1;
 }
 
@@ -283,6 +362,7 @@ int CRS232::WriteBlock(const char* data, unsigned count)
         CSerialLog::Write("WCB: " + LogText(data, count));
         CSerialLog::Write("WCB WriteFile Failed: ");
         CSerialLog::Write("UnknownWCBError\n");
+        NoteWrite(false);
         return 0;
     }
 
@@ -290,12 +370,16 @@ int CRS232::WriteBlock(const char* data, unsigned count)
     int error = errno;
     CSerialLog::Write("WCB: " + LogText(data, count));
     if (written == static_cast<ssize_t>(count))
+    {
+        NoteWrite(true);
         return 1;
+    }
 
     CSerialLog::Write("WCB WriteFile Failed: ");
     if (written < 0 && error != EAGAIN && error != EINTR)
     {
         CSerialLog::Write("UnknownWCBError\n");
+        NoteWrite(false);
         return 0;
     }
     CSerialLog::Write("I/O Pending - ");
@@ -336,6 +420,8 @@ int CRS232::WriteBlock(const char* data, unsigned count)
     else
         std::snprintf(text, sizeof text, "Probable Write Timeout: Total of %ld bytes sent\n", static_cast<long>(total));
     CSerialLog::Write(text);
+    // Reported as issued, as the platform did; the board still missed bytes.
+    NoteWrite(total == count);
     return 1;
 }
 
@@ -454,6 +540,7 @@ unsigned CRS232::CommWatchThread(void* pPort)
             // hang-up for ever) and wait only for CloseConnection.
             CSerialLog::Write("CommWatchError\n");
             self->m_bDeviceLost = true;
+            self->UpdateStatus([](SPortStatus& status) { status.bDeviceLost = true; });
             reading = false;
         }
     }
@@ -485,20 +572,76 @@ void CRS232::EndBurst()
 
 std::string CRS232::DevicePath(int port)
 {
-    const std::string variable = "VXB2710_COM" + std::to_string(port);
-    if (const char* value = std::getenv(variable.c_str()); value && *value)
-        return value;
+    std::string path;
+    DeviceSource(port, path);
+    return path;
+}
+
+std::string CRS232::DeviceVariable(int port)
+{
+    return "VXB2710_COM" + std::to_string(port);
+}
+
+CRS232::EDeviceSource CRS232::DeviceSource(int port, std::string& path)
+{
+    if (const char* value = std::getenv(DeviceVariable(port).c_str()); value && *value)
+    {
+        path = value;
+        return EDeviceSource::Environment;
+    }
     {
         DeviceLookup& lookup = TheDeviceLookup();
         std::lock_guard<std::mutex> lock(lookup.mutex);
         if (lookup.lookup)
         {
-            std::string path = lookup.lookup(port);
+            path = lookup.lookup(port);
             if (!path.empty())
-                return path;
+                return EDeviceSource::Lookup;
         }
     }
-    return "/dev/ttyS" + std::to_string(port - 1);
+    path = "/dev/ttyS" + std::to_string(port - 1);
+    return EDeviceSource::Default;
+}
+
+SPortStatus CRS232::GetStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_mxStatus);
+    return m_status;
+}
+
+void CRS232::SetStatusListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(m_mxStatus);
+    m_fnStatusListener = std::move(listener);
+}
+
+void CRS232::SetBoardRead()
+{
+    UpdateStatus([](SPortStatus& status) { status.bBoardRead = status.bOpen; });
+}
+
+void CRS232::NoteWrite(bool ok)
+{
+    // Only a change takes the lock and tells the listener.
+    if (m_bWriteFailed.exchange(!ok) != ok)
+        return;
+    UpdateStatus([ok](SPortStatus& status) { status.bWriteFailed = !ok; });
+}
+
+void CRS232::UpdateStatus(const std::function<void(SPortStatus&)>& change)
+{
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> lock(m_mxStatus);
+        const SPortStatus before = m_status;
+        change(m_status);
+        if (m_status == before)
+            return;
+        listener = m_fnStatusListener;
+    }
+    // Outside the lock: the listener may read the status at once.
+    if (listener)
+        listener();
 }
 
 void CRS232::SetDeviceLookup(std::function<std::string(int port)> lookup)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortStatus.h"
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -48,13 +50,39 @@ public:
     // The device behind COMn: the environment variable VXB2710_COM<n>, else
     // the lookup installed here (the "Device<n>" setting), else /dev/ttyS<n-1>.
     static std::string DevicePath(int port);
+    enum class EDeviceSource
+    {
+        Environment,
+        Lookup,
+        Default,
+    };
+    static EDeviceSource DeviceSource(int port, std::string& path);
+    static std::string DeviceVariable(int port);
     static void SetDeviceLookup(std::function<std::string(int port)> lookup);
+
+    // The connection as displays show it; any thread.
+    SPortStatus GetStatus() const;
+    // Told on the thread that changed the status (an open or close, the
+    // device going, a write failing or working again, the board read back),
+    // once per change and never per received line. It must return at once.
+    void SetStatusListener(std::function<void()> listener);
+
+    // After the device was lost: opens it again under the same path and
+    // restarts the receive thread. 0, with the lost port kept as it is, when
+    // the port is not in that state or the device cannot be opened yet.
+    int Reconnect();
 
     // How long a write of `count` bytes may take before it is given up, in
     // milliseconds: 1000 plus (19200 / baud rate) per byte.
     long long WriteTimeout(unsigned count) const;
 
 protected:
+    // Called on the opening thread once the device is set up, before the
+    // receive thread starts.
+    virtual void OnOpened() {}
+    // The board link has read every register back since the open.
+    void SetBoardRead();
+
     int m_hComm = -1;
     std::uint8_t m_nPort = 1;
     std::uint8_t m_nByteSize = 8;
@@ -75,6 +103,15 @@ protected:
     unsigned m_nThreadExitCode = 0;
 
 private:
+    // The device opened and locked for our use; -1 with errno set.
+    static int OpenDevice(const std::string& path);
+    // OpenConnection from step 4 on, with the device already open.
+    int StartConnection(int port, const std::string& path, int fd);
+    void FailOpen(int port, const std::string& path, const std::string& reason);
+    void NoteWrite(bool ok);
+    // Applies `change` to the status; the listener hears of it when it
+    // changed anything.
+    void UpdateStatus(const std::function<void(SPortStatus&)>& change);
     void CloseDevice();
     void RunWatchThread();
     void BeginBurst();
@@ -92,4 +129,10 @@ private:
     std::array<char, 4096> m_aReadAhead{};
     unsigned m_nAheadPos = 0;
     unsigned m_nAheadLen = 0;
+
+    mutable std::mutex m_mxStatus;
+    SPortStatus m_status;
+    std::function<void()> m_fnStatusListener;
+    // Mirrors m_status.bWriteFailed, so that a working write costs no lock.
+    std::atomic<bool> m_bWriteFailed{false};
 };

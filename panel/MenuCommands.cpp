@@ -8,6 +8,7 @@
 #include "engine/CommandProcessor.h"
 #include "engine/PlatformServices.h"
 #include "engine/ScriptRunner.h"
+#include "link/BoardLink.h"
 
 #include <string>
 
@@ -15,8 +16,11 @@ void RunPortCommand(CCommandProcessor& processor, IPlatformServices& platform, i
 {
     const std::string number = std::to_string(port);
     // "open n" replies with n when the port opened and with nothing when not.
-    if (processor.RunCommand("open " + number).empty())
-        platform.MessageBox("Unable to open COM" + number);
+    if (!processor.RunCommand("open " + number).empty())
+        return;
+    // Which device was tried and why it failed, below the message itself.
+    const SPortStatus status = processor.GetBoardLink()->GetStatus();
+    platform.MessageBox("Unable to open COM" + number + "\n\n" + status.strDevice + ": " + status.strOpenError);
 }
 
 void RunRegsCommand(CCommandProcessor& processor, IPlatformServices& platform, int id)

@@ -10,6 +10,7 @@
 
 #include "console/ControlIds.h"
 #include "console/DebuggerDlg.h"
+#include "link/BoardLink.h"
 #include "regdialog/RegisterDlg.h"
 
 #include <QAbstractButton>
@@ -22,8 +23,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 
-#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -41,6 +42,14 @@ QEvent::Type RefreshEventType()
 // plain posted event carries no data of ours across threads; the lines
 // themselves travel in the print queue under its own lock.
 QEvent::Type PrintWakeEventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// A change of the port's status seen on another thread (the receive thread
+// saw the device go): one posted event for any number of them.
+QEvent::Type PortStatusEventType()
 {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
@@ -76,6 +85,7 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     m_pForm = std::make_unique<CPanelForm>(this);
     DoDataExchange();
     ConnectControls();
+    m_processor.GetBoardLink()->SetStatusListener([this] { NotifyPortStatus(); });
     m_bWindowExists = true;
 }
 
@@ -262,6 +272,11 @@ void CVX2710SFView::customEvent(QEvent* pEvent)
         OnRefresh();
     else if (pEvent->type() == PrintWakeEventType())
         m_printQueue.Service();
+    else if (pEvent->type() == PortStatusEventType())
+    {
+        m_bPortStatusPosted = false;
+        OnPortStatus();
+    }
     else
         QWidget::customEvent(pEvent);
 }
@@ -293,17 +308,7 @@ void CVX2710SFView::RefreshPanel()
             pLabel->setText(QString::fromLatin1(text));
     }
 
-    // The "open" query answers with the open port, "0" when none.
-    std::string line = "open";
-    std::string reply;
-    m_processor.Execute(line, reply);
-    int port = 0;
-    std::from_chars(reply.data(), reply.data() + reply.size(), port);
-    if (m_pMenu)
-    {
-        static const std::vector<int> items = PortMenuItems();
-        m_pMenu->CheckRadioItem(items, port >= 1 && port <= static_cast<int>(items.size()) ? items[port - 1] : 0);
-    }
+    UpdatePortMark();
 
     for (const char* field : kDiagramFields)
     {
@@ -368,6 +373,37 @@ void CVX2710SFView::ApplyDisplayRow(const SDisplayRow& row, int value)
         for (const std::vector<int>& group : row.menuRadios)
             m_pMenu->CheckRadioItem(group, value >= 0 && value < static_cast<int>(group.size()) ? group[value] : 0);
     }
+}
+
+void CVX2710SFView::UpdatePortMark()
+{
+    // From the port's real state rather than the "open" query, whose number
+    // is not 0 after every failed open, and without running a command.
+    const SPortStatus status = m_processor.GetBoardLink()->GetStatus();
+    const int port = status.bOpen ? status.nPort : 0;
+    if (m_pMenu)
+    {
+        static const std::vector<int> items = PortMenuItems();
+        m_pMenu->CheckRadioItem(items, port >= 1 && port <= static_cast<int>(items.size()) ? items[port - 1] : 0);
+    }
+}
+
+void CVX2710SFView::NotifyPortStatus()
+{
+    if (!m_bWindowExists)
+        return;
+    // On the GUI thread (a command opened or closed the port, a write
+    // failed) the displays follow at once, also inside a running script.
+    if (QThread::currentThread() == thread())
+        OnPortStatus();
+    else if (!m_bPortStatusPosted.exchange(true))
+        QCoreApplication::postEvent(this, new QEvent(PortStatusEventType()));
+}
+
+void CVX2710SFView::OnPortStatus()
+{
+    UpdatePortMark();
+    emit PortStatusChanged();
 }
 
 void CVX2710SFView::OnPrintLine(int newline, const std::string& text)

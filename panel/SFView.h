@@ -64,6 +64,11 @@ public:
     // The form size in pixels, fixed by OnInitialUpdate.
     QSize sizeHint() const override;
 
+signals:
+    // The port's status changed (CRS232::GetStatus). Emitted at once for a
+    // change made on the GUI thread, else from the event loop soon after.
+    void PortStatusChanged();
+
 protected:
     void customEvent(QEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -80,6 +85,11 @@ private:
     void RefreshPanel();
     void ApplyDisplayRow(const SDisplayRow& row, int value);
     void OnPrintLine(int newline, const std::string& text);
+    // The port's status listener, any thread; and its end on the GUI thread.
+    void NotifyPortStatus();
+    void OnPortStatus();
+    // The radio mark on the open port, none while no port is open.
+    void UpdatePortMark();
 
     // Control actions.
     void OnHScroll(QSlider* pSlider, const char* field, bool endOfScroll);
@@ -102,6 +112,7 @@ private:
     // The notifications reach the view only from the end of its constructor
     // to the start of its destructor; set before the processor starts up.
     std::atomic<bool> m_bWindowExists{false};
+    std::atomic<bool> m_bPortStatusPosted{false};
     // Declared before the processor: its destructor closes the port, which
     // may still service pending prints.
     CSyncPrintQueue m_printQueue;

@@ -73,15 +73,56 @@ TEST_F(ProcessorPortTest, OpenAndCloseChangeThePort)
     EXPECT_EQ(m_window.Lines(), (Lines{"Unable to open COM3", "Error sending command: ver\r"}));
 }
 
-TEST_F(ProcessorPortTest, RememberedPortSurvivesCloseAndIsStored)
+// The port stored for the next start: the last one that opened (or the
+// stored one while none has opened), until "close" chooses none. COM1 opens,
+// COM2 and COM3 do not.
+struct SRememberCase
 {
-    m_platform.m_mapSettings["Comm/Port"] = 1;
+    int nStored;
+    Lines astrCommands;
+    int nRemembered;
+};
+
+const SRememberCase kRememberCases[] = {
+    {1, {}, 1},
+    {1, {"open 3", "open"}, 1},
+    {1, {"open 3", "open 2", "open"}, 1},
+    {3, {"open"}, 3},
+    {3, {"open 2"}, 3},
+    {3, {"open 1"}, 1},
+    {0, {"open"}, 0},
+    {0, {"open 1", "open 3"}, 1},
+    {1, {"close"}, 0},
+    {1, {"close", "open 3", "open"}, 0},
+    {1, {"close", "open 1"}, 1},
+};
+
+TEST_F(ProcessorPortTest, FailedOpensKeepTheRememberedPortAndCloseForgetsIt)
+{
+    for (const SRememberCase& c : kRememberCases)
     {
-        CCommandProcessor processor(&m_window, &m_platform);
-        processor.RunCommand("close");
-        EXPECT_EQ(processor.GetRememberedPort(), 1);
+        std::string trace = "stored " + std::to_string(c.nStored) + ":";
+        for (const std::string& command : c.astrCommands)
+            trace += " \"" + command + "\"";
+        SCOPED_TRACE(trace);
+        m_platform.m_mapSettings["Comm/Port"] = c.nStored;
+        {
+            CCommandProcessor processor(&m_window, &m_platform);
+            for (const std::string& command : c.astrCommands)
+                processor.RunCommand(command);
+            EXPECT_EQ(processor.GetRememberedPort(), c.nRemembered);
+        }
+        EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], c.nRemembered);
     }
-    EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], 1);
+}
+
+TEST_F(ProcessorPortTest, CloseNamesThePortThenRemembersNone)
+{
+    CCommandProcessor processor(&m_window, &m_platform);
+    m_window.Clear();
+    processor.RunCommand("close");
+    processor.RunCommand("close");
+    EXPECT_EQ(m_window.Lines(), (Lines{"COM1 now closed.", "COM0 now closed."}));
 }
 
 TEST_F(ProcessorPortTest, BoardLinesArePrinted)

@@ -287,21 +287,25 @@ TEST_F(ProcessorTest, RememberedPortReadAtStartAndStoredAtEnd)
     m_pProcessor.reset();
     EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], 1);
 
-    // A query after the failed open remembers 0, and 0 is stored.
+    // The stored port failed to open: the query after it still answers 0,
+    // and the port stays remembered for the next start.
     m_platform.m_mapSettings["Comm/Port"] = 3;
     Make();
     EXPECT_EQ(m_pProcessor->GetRememberedPort(), 3);
     EXPECT_EQ(m_pProcessor->RunCommand("open"), "0");
+    EXPECT_EQ(m_pProcessor->GetRememberedPort(), 3);
     m_pProcessor.reset();
-    EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], 0);
+    EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], 3);
 
-    // A stored port outside 1..4 opens nothing; the link still says 1.
+    // A stored 0 opens nothing and stays 0, though the link's first number
+    // reads 1.
+    m_platform.m_mapSettings["Comm/Port"] = 0;
     Make();
     EXPECT_EQ(m_pProcessor->GetRememberedPort(), 0);
     EXPECT_EQ(m_pProcessor->RunCommand("open"), "1");
-    EXPECT_EQ(m_pProcessor->GetRememberedPort(), 1);
+    EXPECT_EQ(m_pProcessor->GetRememberedPort(), 0);
     m_pProcessor.reset();
-    EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], 1);
+    EXPECT_EQ(m_platform.m_mapSettings["Comm/Port"], 0);
 }
 
 TEST_F(ProcessorTest, StartupAndShutdownPrintNothingWithoutWindow)

@@ -3,6 +3,9 @@
 #include "board/BoardProcess.h"
 
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 using menutest::CMenuViewFixture;
 using menutest::Pump;
@@ -12,16 +15,21 @@ namespace
 {
 const std::vector<int> kPortItems = {32771, 32772, 32773, 32774};
 
-// Constructed before the view fixture, which needs the device's name.
+// Constructed before the view fixture, which needs the devices' names: a
+// plain file refuses the line settings after it opened.
 struct SPtyHolder
 {
+    SPtyHolder() { std::ofstream(m_plainFile) << "not a terminal"; }
+    ~SPtyHolder() { std::filesystem::remove(m_plainFile); }
+
     CPseudoTerminal m_pty;
+    std::string m_plainFile = std::filesystem::temp_directory_path() / ("vxb-plain-" + std::to_string(::getpid()));
 };
 
 class PortMark : protected SPtyHolder, public CMenuViewFixture
 {
 protected:
-    PortMark() : CMenuViewFixture({"", "", m_pty.SlavePath()}) {}
+    PortMark() : CMenuViewFixture({"", m_plainFile, m_pty.SlavePath()}) {}
 };
 
 struct SBoardHolder
@@ -48,16 +56,24 @@ TEST_F(PortMark, OpenPortCarriesTheOnlyMark)
     EXPECT_EQ(MarkedOf(kPortItems), std::vector<int>{32773});
     EXPECT_TRUE(m_platform.m_astrMessages.empty());
 
-    // After a failed open the mark shows what the port query reads back.
+    // A failed open leaves no port open and none marked, also when the
+    // device opened and refused the line settings, after which the "open"
+    // query still answers with the port's number.
     m_pMenu->Action(32774)->trigger();
     Pump();
-    EXPECT_EQ(m_platform.m_astrMessages, std::vector<std::string>{"Unable to open COM4"});
-    const int port = std::stoi(Processor().RunCommand("open"));
-    EXPECT_EQ(MarkedOf(kPortItems), port == 0 ? std::vector<int>{} : std::vector<int>{kPortItems[port - 1]});
-
-    Processor().RunCommand("close");
-    m_pView->PostRefresh(0);
+    EXPECT_TRUE(MarkedOf(kPortItems).empty());
+    m_pMenu->Action(32772)->trigger();
     Pump();
+    EXPECT_EQ(Processor().RunCommand("open"), "2");
+    EXPECT_TRUE(MarkedOf(kPortItems).empty());
+    EXPECT_EQ(m_platform.m_astrMessages,
+              (std::vector<std::string>{"Unable to open COM4\n\n/nonexistent/vxb-menus-test: No such device",
+                                        "Unable to open COM2\n\n" + m_plainFile + ": not a serial device"}));
+
+    // "close" posts no refresh; the mark goes with the port all the same.
+    m_pMenu->Action(32773)->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return Marked(32773); }));
+    Processor().RunCommand("close");
     EXPECT_TRUE(MarkedOf(kPortItems).empty());
 }
 

@@ -148,7 +148,8 @@ TEST_F(MenuCommands, NoPortMarksNoPortItem)
 
     m_pView->OnCommand(32772);
     Pump();
-    EXPECT_EQ(m_platform.m_astrMessages, std::vector<std::string>{"Unable to open COM2"});
+    EXPECT_EQ(m_platform.m_astrMessages,
+              std::vector<std::string>{"Unable to open COM2\n\n/nonexistent/vxb-menus-test: No such device"});
     EXPECT_TRUE(MarkedOf(kPortItems).empty());
 }
 
