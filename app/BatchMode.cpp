@@ -1,6 +1,7 @@
 #include "BatchMode.h"
 
 #include "QtPlatformServices.h"
+#include "SignalBridge.h"
 
 #include "engine/CommandProcessor.h"
 #include "engine/SyncPrintQueue.h"
@@ -153,6 +154,10 @@ private:
 int RunBatch(const SBatchOptions& options, int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // A signal ends the run as the end of the script does, once the script
+    // has returned: no settling, the same close and store.
+    CSignalBridge stop;
+    QObject::connect(&stop, &CSignalBridge::Stop, &app, &QCoreApplication::quit);
     CQtPlatformServices platform;
     CBatchConsole console;
     auto processor = std::make_unique<CCommandProcessor>(&console, &platform);
@@ -173,9 +178,10 @@ int RunBatch(const SBatchOptions& options, int argc, char** argv)
         ::_exit(status);
     }
 
-    console.Settle(options.nSettleMs);
+    if (!stop.Received())
+        console.Settle(options.nSettleMs);
     console.Detach();
     processor.reset();
     console.Shutdown();
-    return status;
+    return stop.Received() ? CSignalBridge::ExitStatus(stop.Received()) : status;
 }

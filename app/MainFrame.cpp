@@ -9,6 +9,7 @@
 #include "panel/MainMenu.h"
 #include "panel/SFView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QShortcut>
@@ -72,6 +73,16 @@ void CMainFrame::OnAppAbout()
 {
     CAboutDlg about(this);
     about.exec();
+}
+
+void CMainFrame::OnEndRequest()
+{
+    for (QWidget* pModal = QApplication::activeModalWidget(); pModal; pModal = QApplication::activeModalWidget())
+    {
+        if (!pModal->close())
+            break;
+    }
+    OnCommand(kCommandExit);
 }
 
 void CMainFrame::showEvent(QShowEvent* pEvent)

@@ -32,6 +32,10 @@ public:
     // everything else to the view.
     void OnCommand(int id);
     void OnAppAbout();
+    // The end asked for from outside (a signal): File > Exit, after
+    // dismissing any modal box, which would otherwise hold the end until
+    // someone answers it.
+    void OnEndRequest();
 
 signals:
     // Once, queued after the view's first paint.

@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "Screenshot.h"
+#include "SignalBridge.h"
 #include "VXB2710App.h"
 
 #include "panel/SFView.h"
@@ -13,15 +14,20 @@
 #include <cstdlib>
 #include <memory>
 
-int RunWindowed(int argc, char** argv, const std::string& setupFile)
+int RunWindowed(int argc, char** argv, const std::string& setupFile, const std::vector<std::string>& typed)
 {
     QElapsedTimer started;
     started.start();
     QApplication app(argc, argv);
+    CSignalBridge stop;
     CVXB2710App theApp;
     if (!theApp.InitInstance())
         return 1;
     CMainFrame* pFrame = theApp.GetMainFrame();
+
+    // A session that ends, a terminal that closes or kill: the same end as
+    // File > Exit.
+    QObject::connect(&stop, &CSignalBridge::Stop, pFrame, &CMainFrame::OnEndRequest);
 
     // Loaded like File > Load Setup, after the start-up "open", once the
     // panel is on screen rather than behind a window that has not painted.
@@ -41,14 +47,15 @@ int RunWindowed(int argc, char** argv, const std::string& setupFile)
             pFrame->close();
         });
     }
-    // For tests and demonstrations: lines typed into the console one after
-    // the other, separated by line feeds.
     std::unique_ptr<CScriptedSession> pSession;
-    if (const char* input = std::getenv("VXB2710_CONSOLE_INPUT"))
+    if (!typed.empty())
     {
-        pSession = std::make_unique<CScriptedSession>(pFrame, QString::fromLocal8Bit(input).split(QLatin1Char('\n')),
-                                                      QString());
+        QStringList lines;
+        for (const std::string& line : typed)
+            lines << QString::fromLocal8Bit(line.c_str());
+        pSession = std::make_unique<CScriptedSession>(pFrame, lines, QString());
         pSession->Start();
     }
-    return theApp.Run();
+    const int status = theApp.Run();
+    return stop.Received() ? CSignalBridge::ExitStatus(stop.Received()) : status;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@ namespace
 constexpr int kMaxSettleMs = 60000;
 
 const char kHelp[] =
-    "Usage: vxb2710 [SETUP]                      the windowed program\n"
+    "Usage: vxb2710 [--type LINE]... [SETUP]     the windowed program\n"
     "       vxb2710 [--settle MS] --batch SCRIPT [LOG]\n"
     "       vxb2710 --show SETUP\n"
     "       vxb2710 --compare SETUP SETUP\n"
@@ -32,6 +33,10 @@ const char kHelp[] =
     "  SETUP                 load this setup file once the window is shown, as\n"
     "                        File > Load Setup does; exit status 1 when it\n"
     "                        cannot be opened\n"
+    "  --type LINE           open the console and type LINE into it, as if\n"
+    "                        entered there; repeat for more lines, typed in\n"
+    "                        order, each once the console has been quiet for\n"
+    "                        a moment\n"
     "  --batch SCRIPT [LOG]  run the script file without a window, as the\n"
     "                        \"script\" command would, logging to LOG (default\n"
     "                        SCRIPT.log); console lines go to standard output\n"
@@ -58,6 +63,9 @@ const char kHelp[] =
     "SCRIPT and LOG cannot contain white space. Exit status: 0 run completed,\n"
     "1 setup, script or log file could not be opened (--export: or OUTPUT not\n"
     "written), 2 bad command line. --compare: 0 same, 1 different, 2 trouble.\n"
+    "SIGTERM, SIGHUP and SIGINT end the windowed program and --batch as File >\n"
+    "Exit does (the port is closed and stored), with exit status 143, 129 and\n"
+    "130; a second signal during that end ends the program at once.\n"
     "\n"
     "Ports are named COM1 to COM4. The device behind COMn is, first match wins:\n"
     "the environment variable VXB2710_COM<n>, the setting Device<n> in section\n"
@@ -119,27 +127,9 @@ int main(int argc, char** argv)
         std::printf("vxb2710 %s\n", kProgramVersion);
         return 0;
     }
-    // One argument that is no option: a setup file, as the desktop passes it.
-    if (argc <= 1 || (argc == 2 && argv[1][0] != '-'))
-    {
-        const std::string setup = argc == 2 ? argv[1] : "";
-        if (argc == 2)
-        {
-            const std::string problem = SetupFileProblem(setup.c_str());
-            if (!problem.empty())
-            {
-                std::fprintf(stderr, "vxb2710: cannot open setup file \"%s\": %s\n", setup.c_str(), problem.c_str());
-                return 1;
-            }
-        }
-        CSerialLog::Start();
-        const int status = RunWindowed(argc, argv, setup);
-        CSerialLog::Stop();
-        return status;
-    }
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0)
         return RunScreenshot(argv[2], argc, argv);
-    if (IsSetupToolMode(argv[1]))
+    if (argc > 1 && IsSetupToolMode(argv[1]))
     {
         std::string why;
         const int status = RunSetupTool(argc, argv, why);
@@ -147,7 +137,12 @@ int main(int argc, char** argv)
     }
 
     SBatchOptions options;
+    // The windowed program: a setup file, as the desktop passes it, and
+    // lines to type.
+    std::string setup;
+    std::vector<std::string> typed;
     bool batch = false;
+    bool settle = false;
     int names = 0;
     for (int i = 1; i < argc; ++i)
     {
@@ -163,10 +158,20 @@ int main(int argc, char** argv)
         {
             if (i + 1 >= argc || !ParseMilliseconds(argv[i + 1], options.nSettleMs))
                 return BadCommandLine("--settle needs a number of milliseconds from 0 to 60000");
+            settle = true;
             ++i;
+        }
+        else if (arg == "--type")
+        {
+            // The entry field holds one line.
+            if (i + 1 >= argc || std::strpbrk(argv[i + 1], "\r\n") != nullptr)
+                return BadCommandLine("--type needs one console line, without line breaks");
+            typed.emplace_back(argv[++i]);
         }
         else if (arg.size() > 1 && arg[0] == '-')
             return BadCommandLine("unknown option " + arg);
+        else if (!batch && setup.empty() && names == 0)
+            setup = arg;
         else if (!batch)
             return BadCommandLine("unexpected argument " + arg);
         else if (!IsFileName(argv[i]))
@@ -179,7 +184,28 @@ int main(int argc, char** argv)
             return BadCommandLine("too many file names");
     }
     if (!batch)
-        return BadCommandLine("nothing to do");
+    {
+        if (settle)
+            return BadCommandLine("--settle goes with --batch");
+        if (!setup.empty())
+        {
+            const std::string problem = SetupFileProblem(setup.c_str());
+            if (!problem.empty())
+            {
+                std::fprintf(stderr, "vxb2710: cannot open setup file \"%s\": %s\n", setup.c_str(), problem.c_str());
+                return 1;
+            }
+        }
+        CSerialLog::Start();
+        // Qt sees no arguments: a typed line is not one of its options.
+        const int status = RunWindowed(1, argv, setup, typed);
+        CSerialLog::Stop();
+        return status;
+    }
+    if (!setup.empty())
+        return BadCommandLine("unexpected argument " + setup);
+    if (!typed.empty())
+        return BadCommandLine("--type is for the windowed program, not --batch");
     if (names == 0)
         return BadCommandLine("--batch needs a script file");
 

@@ -138,6 +138,11 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
             if (!flag(options.bDropCr, true))
                 return EParseResult::Error;
         }
+        else if (strName == "--report-opens")
+        {
+            if (!flag(options.bReportOpens, true))
+                return EParseResult::Error;
+        }
         else if (strName == "--no-echo")
         {
             if (!flag(options.bEcho, false))
@@ -182,6 +187,8 @@ std::string BoardHelpText(const std::string& strProgram)
            "                     3 s), then close the port\n"
            "                     like a pulled cable and exit with status 0\n"
            "  --seed N           seed of the noise and random flood (default 1)\n"
+           "  --report-opens     print \"opened\" on standard output when a program\n"
+           "                     opens the port, \"closed\" when the last one lets go\n"
            "  --help             show this text\n"
            "  --version          show the program's version\n"
            "\n"

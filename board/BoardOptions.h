@@ -18,6 +18,8 @@ struct SBoardOptions
     // Answered lines after which the cable is pulled; 0 never.
     std::uint64_t nHangupAfter = 0;
     bool bEcho = true;
+    // Tell on standard output when a program opens the port and lets go of it.
+    bool bReportOpens = false;
     std::uint64_t nSeed = 1;
 };
 

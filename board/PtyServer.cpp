@@ -244,8 +244,8 @@ void CPtyServer::HandleWatchEvents()
             inotify_event event;
             std::memcpy(&event, buffer.data() + nPos, sizeof event);
             nPos += static_cast<ssize_t>(sizeof event + event.len);
-            if ((event.mask & IN_OPEN) != 0)
-                ++m_nOpeners;
+            if ((event.mask & IN_OPEN) != 0 && m_nOpeners++ == 0)
+                Report("opened");
             if ((event.mask & IN_CLOSE) != 0 && m_nOpeners > 0 && --m_nOpeners == 0)
                 OnLastClose();
         }
@@ -258,11 +258,20 @@ void CPtyServer::HandleWatchEvents()
 // a pseudo-terminal whose master stays open does not).
 void CPtyServer::OnLastClose()
 {
+    Report("closed");
     m_strOut.clear();
     m_nOutPos = 0;
     tcflush(m_nSlave, TCIFLUSH);
     ioctl(m_nSlave, TIOCNXCL);
     SetRaw(m_nSlave);
+}
+
+void CPtyServer::Report(const char* pszEvent)
+{
+    if (!m_options.bReportOpens)
+        return;
+    std::printf("%s\n", pszEvent);
+    std::fflush(stdout);
 }
 
 bool CPtyServer::ReadMaster()

@@ -34,6 +34,7 @@ private:
     std::size_t Pending() const { return m_strOut.size() - m_nOutPos; }
     void HandleWatchEvents();
     void OnLastClose();
+    void Report(const char* pszEvent);
     bool ReadMaster();
     void TopUpFlood();
     void Enqueue(const std::string& str);

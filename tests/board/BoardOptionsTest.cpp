@@ -26,7 +26,8 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     SBoardOptions options;
     std::string strError;
     ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random",
-                                 "--noise", "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7"},
+                                 "--noise", "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7",
+                                 "--report-opens"},
                                 options, strError),
               EParseResult::Run)
         << strError;
@@ -39,6 +40,7 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     EXPECT_EQ(options.nHangupAfter, 3u);
     EXPECT_FALSE(options.bEcho);
     EXPECT_EQ(options.nSeed, 7u);
+    EXPECT_TRUE(options.bReportOpens);
 }
 
 TEST(BoardOptionsTest, HelpListsEveryOption)
@@ -48,7 +50,7 @@ TEST(BoardOptionsTest, HelpListsEveryOption)
     EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, strError), EParseResult::Help);
     const std::string strHelp = BoardHelpText("vxb2710-board");
     for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--noise", "--drop-cr",
-                            "--hangup-after", "--seed", "--help", "standard input"})
+                            "--hangup-after", "--seed", "--report-opens", "--help", "standard input"})
         EXPECT_NE(strHelp.find(psz), std::string::npos) << psz;
 }
 
@@ -79,6 +81,7 @@ TEST(BoardOptionsTest, RefusesBadOptions)
         {"--noise", "nan"},
         {"--hangup-after", "0"},
         {"--drop-cr=yes"},
+        {"--report-opens=yes"},
         {"--seed", ""},
         {"--version", "--help"},
         {"--help", "--version"},

@@ -60,21 +60,23 @@ CBoardProcess::CBoardProcess(std::vector<std::string> args, bool bCaptureStderr)
         return;
     m_nPidFd = static_cast<int>(syscall(SYS_pidfd_open, m_nPid, 0));
 
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    m_strSlavePath = ReadLine();
+}
+
+std::string CBoardProcess::ReadLine(std::chrono::milliseconds timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
     std::string strLine;
     for (;;)
     {
         pollfd fd{m_nStdout, POLLIN, 0};
         if (poll(&fd, 1, RemainingMs(deadline)) <= 0)
-            break;
+            return {};
         char c;
         if (read(m_nStdout, &c, 1) != 1)
-            break;
+            return {};
         if (c == '\n')
-        {
-            m_strSlavePath = strLine;
-            break;
-        }
+            return strLine;
         strLine += c;
     }
 }

@@ -21,6 +21,9 @@ public:
     const std::string& GetSlavePath() const { return m_strSlavePath; }
     pid_t GetPid() const { return m_nPid; }
 
+    // The next line of its standard output after the slave device (without
+    // its line feed); empty when none came within the time-out.
+    std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void CloseStdin();
     void Signal(int nSignal);
     // Exit status once it has ended within the time-out; -1 when it has not

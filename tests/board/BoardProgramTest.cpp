@@ -162,6 +162,24 @@ TEST(BoardProgramTest, LinkPointsAtTheSlaveAndGoesAtExit)
     EXPECT_FALSE(Exists(strLink));
 }
 
+TEST(BoardProgramTest, ReportsEachOpenAndLastClose)
+{
+    CBoardProcess board({"--report-opens"});
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        CTestPort port(board.GetSlavePath());
+        ASSERT_TRUE(port.IsOpen());
+        EXPECT_EQ(board.ReadLine(), "opened") << nRound;
+        // A second opener of the same port is no new open.
+        CTestPort second(board.GetSlavePath());
+        second.Close();
+        EXPECT_THAT(AnswerLines(port.Command("ver")), ElementsAre("ver", s_szVersion));
+        port.Close();
+        EXPECT_EQ(board.ReadLine(), "closed") << nRound;
+    }
+}
+
 TEST(BoardProgramTest, LinkDoesNotReplaceAFile)
 {
     CTempDir dir;

@@ -123,7 +123,9 @@ TEST_F(BatchModeTest, BadCommandLinesExitWithTwo)
                          {"--version", "--help"}, {"--help", "--version"}, {"--batch", "a", "--version"},
                          {"--version", "a.txt"}, {"-x"},
                          {"--batch", "a b.txt"}, {"--batch", ""}, {"--settle", "x", "--batch", "a"},
-                         {"--settle", "70000", "--batch", "a"}, {"--batch", "a", "--settle"}};
+                         {"--settle", "70000", "--batch", "a"}, {"--batch", "a", "--settle"},
+                         {"--settle", "10"}, {"--type"}, {"--type", "ver\nquit"},
+                         {"--type", "ver", "--batch", "a"}};
     for (const Lines& args : bad)
     {
         SCOPED_TRACE(args.front());
@@ -150,6 +152,7 @@ TEST_F(BatchModeTest, HelpExplainsOptionsAndPorts)
     const SRun run = Run({"--help"});
     EXPECT_EQ(run.nStatus, 0);
     EXPECT_NE(run.strOut.find("--batch SCRIPT [LOG]"), std::string::npos);
+    EXPECT_NE(run.strOut.find("--type LINE"), std::string::npos);
     EXPECT_NE(run.strOut.find("VXB2710_COM<n>"), std::string::npos);
 }
 

@@ -170,6 +170,24 @@ TEST_F(ShellTest, CloseBoxStoresTheRememberedPortToo)
     EXPECT_EQ(Store().value("Comm/Port").toInt(), 2);
 }
 
+TEST_F(ShellTest, EndRequestDismissesAModalBoxAndStoresThePort)
+{
+    View()->GetProcessor().RunCommand("open 2");
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()))
+        {
+            probe.stop();
+            m_pFrame->OnEndRequest();
+        }
+    });
+    probe.start(10);
+    m_pFrame->GetMenu()->Action(CMainFrame::kCommandAbout)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return m_pFrame.isNull(); }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(Store().value("Comm/Port").toInt(), 2);
+}
+
 // The built program as a child, with its own settings and working folder.
 class ProgramTest : public ::testing::Test
 {
@@ -215,13 +233,6 @@ protected:
         return settings.value("Comm/Port").toInt();
     }
 
-    void SetInput(const QString& lines)
-    {
-        QProcessEnvironment env = m_process.processEnvironment();
-        env.insert("VXB2710_CONSOLE_INPUT", lines);
-        m_process.setProcessEnvironment(env);
-    }
-
     QTemporaryDir m_home;
     CPseudoTerminal m_com1;
     CPseudoTerminal m_com2;
@@ -230,8 +241,7 @@ protected:
 
 TEST_F(ProgramTest, QuitEndsWithoutStoringThePort)
 {
-    SetInput("open 2\nver\nquit");
-    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({"--type", "open 2", "--type", "ver", "--type", "quit"}), 0);
     // The lines really ran: COM2 was opened and got the command.
     EXPECT_NE(m_com2.ReadUntil("ver\r", std::chrono::milliseconds(2000)).find("ver\r"), std::string::npos);
     EXPECT_EQ(StoredPort(), 1);
