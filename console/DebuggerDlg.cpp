@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
@@ -28,39 +29,114 @@ int PaneLength(const QTextDocument& document)
     return document.characterCount() - 1 + document.blockCount() - 1;
 }
 
-// Console text is UTF-8, with bytes that are not decoded as such shown as
-// replacement characters. Line breaks ("\r\n", or a lone "\n") become
-// blocks of the pane and count as the two characters of "\r\n". A carriage
-// return at the very end is dropped: the board link leaves one on every
-// command it sends, and it carries nothing worth showing. Other control
-// characters are shown as their Unicode control pictures, so a stray byte
-// from the board can neither break the pane's lines nor vanish.
-int ToPaneText(const std::string& text, int newline, QString& shown)
+// The code point of the UTF-8 sequence at text[i], and its length; 0 when
+// no well-formed sequence starts there (overlong forms and surrogates
+// included).
+int DecodeUtf8(const std::string& text, std::size_t i, char32_t& code)
 {
-    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    int count = 0;
-    shown.reserve(decoded.size() + 1);
-    for (qsizetype i = 0; i < decoded.size(); ++i)
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(i);
+    int length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
     {
-        const char16_t ch = decoded[i].unicode();
-        const bool last = i + 1 == decoded.size();
-        if (ch == u'\r' && !last && decoded[i + 1] == u'\n')
-            continue;
-        if (ch == u'\n')
+        length = 3, code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4, code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    }
+    else
+        return 0;
+    if (i + static_cast<std::size_t>(length) > text.size())
+        return 0;
+    for (int k = 1; k < length; ++k)
+    {
+        const unsigned next = byte(i + static_cast<std::size_t>(k));
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+void AppendEscaped(const std::string& text, std::size_t from, std::size_t length, QString& shown)
+{
+    static const char kHex[] = "0123456789abcdef";
+    for (std::size_t k = from; k < from + length; ++k)
+    {
+        const auto b = static_cast<unsigned char>(text[k]);
+        shown += QLatin1String("\\x");
+        shown += QLatin1Char(kHex[b >> 4]);
+        shown += QLatin1Char(kHex[b & 0xF]);
+    }
+}
+
+// Console text is UTF-8. Line breaks ("\r\n", or a lone "\n") become blocks
+// of the pane and count as the two characters of "\r\n". A carriage return
+// at the very end is dropped: the board link leaves one on every command it
+// sends, and it carries nothing worth showing. Text the pane's own font can
+// draw shows as itself, tabs included; every other byte (control
+// characters, bytes that are not UTF-8, characters of other fonts, line and
+// paragraph separators) shows as \xNN. So a stray byte from the board can
+// neither break the pane's lines nor vanish, and random bytes never make
+// the pane look for other fonts or fill glyph caches with their characters.
+int ToPaneText(const std::string& text, int newline, const QRawFont& font, QString& shown)
+{
+    int count = 0;
+    shown.reserve(static_cast<qsizetype>(text.size()) + 1);
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;)
+    {
+        const char ch = text[i];
+        if (ch == '\n' || (ch == '\r' && i + 1 < size && text[i + 1] == '\n'))
         {
+            i += ch == '\r' ? 2 : 1;
             shown += QLatin1Char('\n');
             count += 2;
             continue;
         }
-        if (ch == u'\r' && last)
+        if (ch == '\r' && i + 1 == size)
+            break;
+        if ((ch >= 0x20 && ch < 0x7f) || ch == '\t')
+        {
+            shown += QLatin1Char(ch);
+            ++count;
+            ++i;
             continue;
-        if (ch < 0x20 && ch != u'\t')
-            shown += QChar(static_cast<char16_t>(0x2400 + ch));
-        else if (ch == 0x7f)
-            shown += QChar(static_cast<char16_t>(0x2421));
-        else
-            shown += decoded[i];
-        ++count;
+        }
+        char32_t code = 0;
+        const int length = static_cast<unsigned char>(ch) >= 0x80 ? DecodeUtf8(text, i, code) : 0;
+        if (length > 0 && QChar::isPrint(code) && code != 0x2028 && code != 0x2029 && font.supportsCharacter(code))
+        {
+            if (QChar::requiresSurrogates(code))
+            {
+                shown += QChar(QChar::highSurrogate(code));
+                shown += QChar(QChar::lowSurrogate(code));
+                count += 2;
+            }
+            else
+            {
+                shown += QChar(static_cast<char16_t>(code));
+                ++count;
+            }
+            i += static_cast<std::size_t>(length);
+            continue;
+        }
+        const std::size_t escaped = length > 0 ? static_cast<std::size_t>(length) : 1;
+        AppendEscaped(text, i, escaped, shown);
+        count += 4 * static_cast<int>(escaped);
+        i += escaped;
     }
     if (newline)
     {
@@ -139,6 +215,9 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     m_edOutput->setObjectName(QString::number(kIdConsoleOutput));
     m_edOutput->setGeometry(units.Rect(7, 24, 319, 164));
     m_edOutput->setFont(m_font);
+    // The font the pane's text is drawn with, without the fallbacks Qt
+    // would search for characters it lacks.
+    m_paneFont = QRawFont::fromFont(m_edOutput->font());
     m_edOutput->setReadOnly(true);
     m_edOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -182,7 +261,7 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
         RemoveFirstLine();
 
     QString shown;
-    ToPaneText(text, newline, shown);
+    ToPaneText(text, newline, m_paneFont, shown);
     QTextDocument* pDocument = m_edOutput->document();
     QTextCursor cursor(pDocument);
     // Placed, not moved, and in an edit block: a moving cursor lays out the

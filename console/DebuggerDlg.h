@@ -3,6 +3,7 @@
 #include "ToolWindow.h"
 
 #include <QFont>
+#include <QRawFont>
 
 #include <functional>
 #include <string>
@@ -71,6 +72,7 @@ private:
     int m_nHistoryPos = 0;
     std::vector<std::string> m_astrHistory;
     QFont m_font;
+    QRawFont m_paneFont;
     QWidget* m_pParent;
     std::function<void(int id)> m_command;
     CCommandProcessor* m_pProcessor;

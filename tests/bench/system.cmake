@@ -11,3 +11,10 @@ if(VXB_GUI)
     target_compile_definitions(bench_program PRIVATE VXB_PROGRAM="$<TARGET_FILE:vxb2710>")
     add_dependencies(bench_program vxb2710)
 endif()
+# Ten minutes of the windowed program under a hostile board: memory and
+# descriptors over time (bench_soak).
+if(VXB_GUI)
+    vxb_add_bench(bench_soak
+        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SoakBench.cpp ${CMAKE_CURRENT_SOURCE_DIR}/SystemSupport.cpp
+        LIBS vxgui vxboard Qt6::Test)
+endif()

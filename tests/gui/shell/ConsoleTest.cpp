@@ -148,9 +148,40 @@ TEST_F(ConsoleTest, ControlCharactersAreShownWithoutBreakingLines)
     m_pConsole->PrintText(1, "a\x01" "b\tc\x7f\r");
     m_pConsole->PrintText(0, "two\r\nlines\n");
     m_pConsole->PrintText(1, "cr\rinside");
-    const QString expected = QStringLiteral("a\u2401b\tc\u2421\ntwo\nlines\ncr\u240dinside\n");
+    const QString expected = QStringLiteral("a\\x01b\tc\\x7f\ntwo\nlines\ncr\\x0dinside\n");
     EXPECT_EQ(PaneText(), QStringLiteral("VXB2710 Debugger\n? for help\n") + expected);
     EXPECT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
+}
+
+TEST_F(ConsoleTest, TextTheFontCanDrawShowsAsTextEveryOtherByteAsItsHexCode)
+{
+    struct SCase
+    {
+        const char* pszBytes;
+        QString shown;
+    };
+    const SCase cases[] = {
+        {"20 \xc2\xb0" "C, 5 \xc2\xb5s, caf\xc3\xa9", QStringLiteral("20 \u00b0C, 5 \u00b5s, caf\u00e9")},
+        {"\xce\xa9 \xd0\x96", QStringLiteral("\u03a9 \u0416")},
+        // Not UTF-8: a stray byte, an overlong form, a surrogate, a cut-off
+        // sequence.
+        {"a\xff" "b", QStringLiteral("a\\xffb")},
+        {"\xc0\x80", QStringLiteral("\\xc0\\x80")},
+        {"\xed\xa0\x80", QStringLiteral("\\xed\\xa0\\x80")},
+        {"x\xe4\xb8", QStringLiteral("x\\xe4\\xb8")},
+        // UTF-8, but no text for this pane: a character of another font,
+        // format and separator characters.
+        {"\xe4\xb8\xad", QStringLiteral("\\xe4\\xb8\\xad")},
+        {"\xe2\x80\xae" "ab", QStringLiteral("\\xe2\\x80\\xaeab")},
+        {"1\xe2\x80\xa8" "2", QStringLiteral("1\\xe2\\x80\\xa82")},
+        {"\xc2\x85", QStringLiteral("\\xc2\\x85")},
+    };
+    for (const SCase& c : cases)
+    {
+        m_pConsole->OutputEdit()->clear();
+        m_pConsole->PrintText(0, c.pszBytes);
+        EXPECT_EQ(PaneText(), c.shown) << c.pszBytes;
+    }
 }
 
 TEST_F(ConsoleTest, BeyondTheBoundTheNextPrintRemovesExactlyTheFirstLine)
