@@ -4,7 +4,8 @@
 #   tools/bench.sh [--out FILE] [--filter REGEX]
 # --filter is handed to every program as --benchmark_filter.
 # Only the benchmark programs and what they start (the program and the
-# virtual board) are built; the tests are not run here.
+# virtual board) are built; the tests are not run here. bench_soak alone
+# takes ten minutes (the windowed program under a hostile board).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,7 +16,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --out) out=$2; shift 2 ;;
         --filter) filter=$2; shift 2 ;;
-        -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
