@@ -9,22 +9,17 @@
 
 #include "bench/SystemSupport.h"
 
-#include "QtTestEnvironment.h"
 #include "app/MainFrame.h"
 #include "app/QtPlatformServices.h"
 #include "app/VXB2710App.h"
 #include "console/DebuggerDlg.h"
 #include "engine/CommandProcessor.h"
 #include "link/BoardLink.h"
-#include "link/SerialLog.h"
 #include "panel/SFView.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -137,18 +132,3 @@ void BM_Soak(benchmark::State& state)
 }
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    CQtTestEnvironment environment;
-    QTemporaryDir workDir;
-    if (!QDir::setCurrent(workDir.path()))
-        return 1;
-    QApplication app(argc, argv);
-    CSerialLog::Start();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CSerialLog::Stop();
-    return 0;
-}

@@ -15,20 +15,16 @@
 #include "console/DebuggerDlg.h"
 #include "engine/CommandProcessor.h"
 #include "link/BoardLink.h"
-#include "link/SerialLog.h"
 #include "panel/SFView.h"
 #include "registers/RegisterBank.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
-#include "QtTestEnvironment.h"
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -421,19 +417,3 @@ void BM_Synchronize(benchmark::State& state)
 }
 BENCHMARK(BM_Synchronize)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Settings and the serial log in folders of our own.
-    CQtTestEnvironment environment;
-    QTemporaryDir workDir;
-    if (!QDir::setCurrent(workDir.path()))
-        return 1;
-    QApplication app(argc, argv);
-    CSerialLog::Start();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CSerialLog::Stop();
-    return 0;
-}
