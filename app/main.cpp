@@ -140,6 +140,7 @@ int main(int argc, char** argv)
     // The windowed program: a setup file, as the desktop passes it, and
     // lines to type.
     std::string setup;
+    bool hasSetup = false;
     std::vector<std::string> typed;
     bool batch = false;
     bool settle = false;
@@ -170,8 +171,8 @@ int main(int argc, char** argv)
         }
         else if (arg.size() > 1 && arg[0] == '-')
             return BadCommandLine("unknown option " + arg);
-        else if (!batch && setup.empty() && names == 0)
-            setup = arg;
+        else if (!batch && !hasSetup && arg != "-")
+            setup = arg, hasSetup = true;
         else if (!batch)
             return BadCommandLine("unexpected argument " + arg);
         else if (!IsFileName(argv[i]))
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
     {
         if (settle)
             return BadCommandLine("--settle goes with --batch");
-        if (!setup.empty())
+        if (hasSetup)
         {
             const std::string problem = SetupFileProblem(setup.c_str());
             if (!problem.empty())
@@ -202,7 +203,7 @@ int main(int argc, char** argv)
         CSerialLog::Stop();
         return status;
     }
-    if (!setup.empty())
+    if (hasSetup)
         return BadCommandLine("unexpected argument " + setup);
     if (!typed.empty())
         return BadCommandLine("--type is for the windowed program, not --batch");
