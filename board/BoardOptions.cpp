@@ -91,6 +91,14 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
                 return badValue("a path");
             options.strLink = strValue;
         }
+        else if (strName == "--record")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (strValue.empty())
+                return badValue("a path");
+            options.strRecord = strValue;
+        }
         else if (strName == "--baud")
         {
             if (!takeValue())
@@ -171,6 +179,8 @@ std::string BoardHelpText(const std::string& strProgram)
            "\n"
            "  --link PATH        also make PATH a symbolic link to that device (an old\n"
            "                     link there is replaced); removed again at exit\n"
+           "  --record FILE      write every byte received from the PC to FILE, as it\n"
+           "                     arrives (the file is created anew)\n"
            "  --no-echo          start with echo off (as after \"echo_off\")\n"
            "  --baud N           send at the pace of an N bit/s line (N/10 bytes per\n"
            "                     second); default: as fast as the reader takes it\n"

@@ -8,6 +8,8 @@
 struct SBoardOptions
 {
     std::string strLink;
+    // Every byte received from the PC is appended to this file.
+    std::string strRecord;
     // Line speed in bits per second; 0 sends as fast as the reader takes it.
     std::uint32_t nBaud = 0;
     std::uint64_t nFloodBytes = 0;

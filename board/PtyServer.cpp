@@ -70,11 +70,22 @@ CPtyServer::~CPtyServer()
     CloseLine();
     if (m_nNotify >= 0)
         close(m_nNotify);
+    if (m_nRecord >= 0)
+        close(m_nRecord);
     RemoveLink();
 }
 
 bool CPtyServer::Open(std::string& strError)
 {
+    if (!m_options.strRecord.empty())
+    {
+        m_nRecord = open(m_options.strRecord.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (m_nRecord < 0)
+        {
+            strError = ErrnoText(("cannot create " + m_options.strRecord).c_str());
+            return false;
+        }
+    }
     m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_nMaster < 0)
     {
@@ -285,12 +296,34 @@ bool CPtyServer::ReadMaster()
         std::perror("vxb2710-board: read");
         return false;
     }
+    Record(buffer.data(), static_cast<std::size_t>(n));
     const std::uint64_t nLimit = m_options.nHangupAfter > 0 ? m_options.nHangupAfter : CVirtualBoard::s_nNoLimit;
     std::string strAnswer;
     // Bytes after the last line before a hang-up are lost with the cable.
     m_board.Receive(std::string_view(buffer.data(), static_cast<std::size_t>(n)), strAnswer, nLimit);
     Enqueue(strAnswer);
     return true;
+}
+
+void CPtyServer::Record(const char* pData, std::size_t nSize)
+{
+    // Written straight through, so that a reader sees each byte once the
+    // board has it.
+    while (m_nRecord >= 0 && nSize > 0)
+    {
+        const ssize_t n = write(m_nRecord, pData, nSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            std::perror("vxb2710-board: record");
+            close(m_nRecord);
+            m_nRecord = -1;
+            return;
+        }
+        pData += n;
+        nSize -= static_cast<std::size_t>(n);
+    }
 }
 
 void CPtyServer::TopUpFlood()

@@ -36,6 +36,7 @@ private:
     void OnLastClose();
     void Report(const char* pszEvent);
     bool ReadMaster();
+    void Record(const char* pData, std::size_t nSize);
     void TopUpFlood();
     void Enqueue(const std::string& str);
     bool WriteMaster();
@@ -51,6 +52,8 @@ private:
     CFloodSource m_flood;
     std::uint64_t m_nFloodLeft;
 
+    // The file every received byte goes to, -1 when none.
+    int m_nRecord = -1;
     int m_nMaster = -1;
     // The board's own descriptor of the slave. It keeps the terminal alive
     // while no program has it open (else the master reports hang-up until the

@@ -27,7 +27,7 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     std::string strError;
     ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random",
                                  "--noise", "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7",
-                                 "--report-opens"},
+                                 "--report-opens", "--record", "/tmp/wire"},
                                 options, strError),
               EParseResult::Run)
         << strError;
@@ -41,6 +41,7 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     EXPECT_FALSE(options.bEcho);
     EXPECT_EQ(options.nSeed, 7u);
     EXPECT_TRUE(options.bReportOpens);
+    EXPECT_EQ(options.strRecord, "/tmp/wire");
 }
 
 TEST(BoardOptionsTest, HelpListsEveryOption)
@@ -50,7 +51,8 @@ TEST(BoardOptionsTest, HelpListsEveryOption)
     EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, strError), EParseResult::Help);
     const std::string strHelp = BoardHelpText("vxb2710-board");
     for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--noise", "--drop-cr",
-                            "--hangup-after", "--seed", "--report-opens", "--help", "standard input"})
+                            "--hangup-after", "--seed", "--report-opens", "--record", "--help",
+                            "standard input"})
         EXPECT_NE(strHelp.find(psz), std::string::npos) << psz;
 }
 
@@ -68,6 +70,8 @@ TEST(BoardOptionsTest, RefusesBadOptions)
         {"--bogus"},
         {"link"},
         {"--link"},
+        {"--record"},
+        {"--record="},
         {"--link="},
         {"--baud"},
         {"--baud", "fast"},

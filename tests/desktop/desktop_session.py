@@ -1,0 +1,242 @@
+"""A real desktop for end-to-end tests: Xvfb with openbox, a session bus with
+the accessibility bus, the virtual board and the program, driven with real X
+input through xdotool."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+DEADLINE = 30.0  # seconds; generous, the machine may be loaded
+
+DEPENDENCIES = ("Xvfb", "openbox", "xdotool", "xprop", "dbus-daemon")
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# pyatspi comes with Debian's own Python.
+PYTHON = "/usr/bin/python3"
+ATSPI_TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_tool.py")
+
+
+class DesktopUnavailable(Exception):
+    """The display or one of its parts could not be started."""
+
+
+def wait_for(predicate, what, deadline=DEADLINE):
+    end = time.monotonic() + deadline
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def _read_line_from_fd(fd, what):
+    data = b""
+    end = time.monotonic() + DEADLINE
+    while not data.endswith(b"\n"):
+        if time.monotonic() > end:
+            raise DesktopUnavailable("no answer from " + what)
+        chunk = os.read(fd, 256)
+        if not chunk:
+            raise DesktopUnavailable(what + " ended before it was ready")
+        data += chunk
+    return data.decode().strip()
+
+
+class DesktopSession:
+    """One display, window manager, session bus, board and program.
+
+    build_dir holds app/vxb2710 and board/vxb2710-board."""
+
+    def __init__(self, build_dir):
+        self.build_dir = build_dir
+        self.tmp = tempfile.mkdtemp(prefix="vxb-desktop-")
+        self.processes = []
+        self.env = {}
+        self.program = None
+        self.wire_path = os.path.join(self.tmp, "wire.txt")
+
+    # Set-up ------------------------------------------------------------
+    def start(self, program_args=(), extra_env=None):
+        try:
+            missing = [d for d in DEPENDENCIES if shutil.which(d) is None]
+            if missing or not os.path.exists(BUS_LAUNCHER):
+                raise DesktopUnavailable("missing " + ", ".join(missing or [BUS_LAUNCHER])
+                                         + " (tools/install-deps.sh installs them)")
+            self._start_environment()
+            self._start_display()
+            self._start_buses()
+            self._start_window_manager()
+            self._start_board()
+            self.start_program(program_args, extra_env)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start_environment(self):
+        home = os.path.join(self.tmp, "home")
+        runtime = os.path.join(self.tmp, "run")
+        for d in (home, runtime):
+            os.makedirs(d, mode=0o700)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_RUNTIME_DIR": runtime,
+            "LANG": "C.UTF-8",
+        }
+
+    def _spawn(self, args, **kwargs):
+        process = subprocess.Popen(args, env=self.env, cwd=self.tmp, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            xvfb = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp", "-noreset"],
+                               pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                               stderr=open(os.path.join(self.tmp, "xvfb.log"), "w"))
+            os.close(write_fd)
+            write_fd = -1
+            number = _read_line_from_fd(read_fd, "Xvfb")
+        finally:
+            os.close(read_fd)
+            if write_fd >= 0:
+                os.close(write_fd)
+        self.xvfb = xvfb
+        self.env["DISPLAY"] = ":" + number
+
+    def _start_buses(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                         "--print-address=" + str(write_fd)],
+                        pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                        stderr=open(os.path.join(self.tmp, "dbus.log"), "w"))
+            os.close(write_fd)
+            write_fd = -1
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = _read_line_from_fd(read_fd, "dbus-daemon")
+        finally:
+            os.close(read_fd)
+            if write_fd >= 0:
+                os.close(write_fd)
+        self._spawn([BUS_LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                    stderr=open(os.path.join(self.tmp, "atspi.log"), "w"))
+        wait_for(lambda: self._bus_has("org.a11y.Bus"), "the accessibility bus")
+
+    def _bus_has(self, name):
+        result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name],
+                                env=self.env, capture_output=True, text=True)
+        return result.returncode == 0 and "true" in result.stdout
+
+    def _start_window_manager(self):
+        self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                    stderr=open(os.path.join(self.tmp, "openbox.log"), "w"))
+        wait_for(lambda: "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                 "the window manager")
+
+    def _start_board(self):
+        board = os.path.join(self.build_dir, "board", "vxb2710-board")
+        self.link = os.path.join(self.tmp, "com1")
+        process = self._spawn([board, "--link", self.link, "--record", self.wire_path],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=open(os.path.join(self.tmp, "board.log"), "w"))
+        _read_line_from_fd(process.stdout.fileno(), "the virtual board")
+
+    def start_program(self, args=(), extra_env=None):
+        env = dict(self.env)
+        env.update({"VXB2710_COM1": self.link, "QT_QPA_PLATFORM": "xcb",
+                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+        env.update(extra_env or {})
+        self.program_log = os.path.join(self.tmp, "program.log")
+        self.program = subprocess.Popen([os.path.join(self.build_dir, "app", "vxb2710"), *args],
+                                        env=env, cwd=self.tmp, start_new_session=True,
+                                        stdout=open(self.program_log, "a"), stderr=subprocess.STDOUT)
+        self.main_window = self.wait_window("Control Panel - VXB2710")
+        self.wait_active(self.main_window)
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # X input and windows -------------------------------------------------
+    def x(self, args, check=True):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=DEADLINE)
+        if check and result.returncode != 0:
+            raise AssertionError(" ".join(args) + " failed: " + result.stderr)
+        return result.stdout
+
+    def windows(self, title):
+        out = self.x(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"], check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, title):
+        return wait_for(lambda: (self.windows(title) or [None])[0], "the window " + title)
+
+    def active_window(self):
+        out = self.x(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out else None
+
+    def wait_active(self, window):
+        wait_for(lambda: self.active_window() == window, "window %d to be active" % window)
+
+    def activate(self, window):
+        self.x(["xdotool", "windowactivate", "--sync", str(window)])
+        self.wait_active(window)
+
+    def key(self, *keys):
+        self.x(["xdotool", "key", "--clearmodifiers", *keys])
+
+    def type(self, text):
+        self.x(["xdotool", "type", "--delay", "20", text])
+
+    def click(self, x, y, button=1):
+        self.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+
+    def move(self, x, y):
+        self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+
+    # The wire ------------------------------------------------------------
+    def wire(self):
+        with open(self.wire_path, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def wait_wire(self, text, start=0):
+        return wait_for(lambda: (lambda w: w if text in w else None)(self.wire()[start:]),
+                        repr(text) + " on the wire")
+
+    def wire_after(self, start, marker):
+        """The wire text after offset start, up to the marker line, once the
+        marker has arrived: what an action sent, given a marker action after
+        it (X input is handled in order)."""
+        text = self.wait_wire(marker, start)
+        return text[:text.index(marker)]
+
+    # Accessibility -------------------------------------------------------
+    def atspi(self, *args):
+        result = subprocess.run([PYTHON, ATSPI_TOOL, *args], env=self.env, capture_output=True, text=True,
+                                timeout=DEADLINE)
+        if result.returncode != 0:
+            raise AssertionError("atspi_tool.py %s: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def centre_of(self, name):
+        x, y, w, h = (int(v) for v in self.atspi("extents", name).split())
+        return x + w // 2, y + h // 2

@@ -1,0 +1,101 @@
+"""End-to-end tests of the real program on a real X display (Xvfb with
+openbox), with real X input, against the virtual board.
+
+    desktop_test.py BUILD_DIR [unittest arguments]
+
+Each test has its own display, session bus, settings folder and board. A
+test that cannot start its desktop fails and says why; none passes without
+having run."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import DesktopSession, wait_for  # noqa: E402
+
+BUILD_DIR = None
+
+MAIN = "Control Panel - VXB2710"
+CONSOLE = "Debugger Window"
+REGISTERS = "VX2710 Register Details"
+# A line the program sends for sure, to mark where an action's traffic ends.
+SYNCHRONIZE = "Synchronize"
+MARKER = "rd\r"
+
+
+class DesktopTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = DesktopSession(BUILD_DIR)
+        self.addCleanup(self.desktop.stop)
+        self.desktop.start()
+
+    def open_console(self):
+        """View > Debugger Dialog... from the keyboard, as a user would."""
+        d = self.desktop
+        d.activate(d.main_window)
+        d.key("alt+v")
+        d.key("d")
+        return d.wait_window(CONSOLE)
+
+    def sent_by(self, action):
+        """What action puts on the wire, closed by a click on Synchronize."""
+        d = self.desktop
+        start = len(d.wire())
+        action()
+        d.click(*d.centre_of(SYNCHRONIZE))
+        return d.wire_after(start, MARKER)
+
+    def test_new_console_takes_the_focus_and_typed_lines_reach_the_board(self):
+        d = self.desktop
+        for attempt in range(4):
+            console = self.open_console()
+            d.wait_active(console)
+            start = len(d.wire())
+            d.type("ver")
+            d.key("Return")
+            self.assertEqual(d.wait_wire("\r", start)[:4], "ver\r", "attempt %d" % attempt)
+            d.key("Escape")
+            wait_for(lambda: not d.windows(CONSOLE), "the console to close")
+
+    def test_f2_in_the_console_opens_the_register_details(self):
+        d = self.desktop
+        d.activate(self.open_console())
+        d.key("F2")
+        d.wait_window(REGISTERS)
+
+    def test_reset_and_synchronize_keys_in_the_console_only_edit(self):
+        d = self.desktop
+        d.activate(self.open_console())
+        start = len(d.wire())
+        d.type("v")
+        d.key("ctrl+r")
+        d.key("ctrl+s")
+        d.type("er")
+        d.key("Return")
+        d.wait_wire("\r", start)
+        self.assertEqual(d.wire()[start:], "ver\r")
+
+    def test_a_click_on_enable_aecd_writes_register_5(self):
+        d = self.desktop
+        self.assertEqual(self.sent_by(lambda: d.click(*d.centre_of("Enable (AECD)"))), "wr 020a\r")
+
+    def test_a_wheel_notch_writes_only_to_a_focused_slider(self):
+        d = self.desktop
+        slider = "Receive volume RVol"
+        self.assertEqual(self.sent_by(lambda: (d.move(*d.centre_of(slider)), d.click(*d.centre_of(slider), button=4))
+                                      [-1]), "")
+        d.atspi("do", slider, "SetFocus")
+        # One notch is one step, written once: RVol 4 becomes 3.
+        self.assertEqual(self.sent_by(lambda: d.click(*d.centre_of(slider), button=4)), "wr a300\r")
+
+    def test_the_accessible_toggle_action_writes_like_a_click(self):
+        d = self.desktop
+        self.assertEqual(self.sent_by(lambda: d.atspi("do", "Enable (NECD)", "Toggle")), "wr 010a\r")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    BUILD_DIR = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
