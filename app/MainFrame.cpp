@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QWindow>
 
 CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitle)
 {
@@ -27,6 +28,7 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
     AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_R), kCommandReset);
     AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_S), kCommandSynchronize);
     AddAccelerator(QKeySequence(Qt::Key_F2), kCommandRegisterDialogKey);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &CMainFrame::OnFocusWindowChanged);
 
     m_pView = new CVX2710SFView(pPlatform, this);
     m_pView->SetMenu(m_pMenu);
@@ -113,4 +115,15 @@ void CMainFrame::AddAccelerator(const QKeySequence& key, int id)
     auto* pShortcut = new QShortcut(key, this);
     pShortcut->setContext(Qt::WindowShortcut);
     connect(pShortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    m_apAccelerators.push_back(pShortcut);
+}
+
+void CMainFrame::OnFocusWindowChanged(QWindow* pWindow)
+{
+    // Qt keeps a window's shortcuts live in its tool windows. The console
+    // has its own F2 and gives every other key to its entry field, so the
+    // accelerators act only while the main window itself has the focus.
+    const bool bOwnFocus = pWindow && pWindow == windowHandle();
+    for (QShortcut* pShortcut : m_apAccelerators)
+        pShortcut->setEnabled(bOwnFocus);
 }

@@ -4,10 +4,14 @@
 
 #include <QMainWindow>
 
+#include <vector>
+
 class CMainMenu;
 class CMenuBarCorner;
 class CVX2710SFView;
 class IPlatformServices;
+class QShortcut;
+class QWindow;
 
 // The main window: the menu bar and its accelerators around the signal-flow
 // view, sized to the view's form. No tool bar, no status bar.
@@ -47,7 +51,9 @@ protected:
 
 private:
     void AddAccelerator(const QKeySequence& key, int id);
+    void OnFocusWindowChanged(QWindow* pWindow);
 
+    std::vector<QShortcut*> m_apAccelerators;
     CMainMenu* m_pMenu;
     CVX2710SFView* m_pView;
     CMenuBarCorner* m_pCorner;

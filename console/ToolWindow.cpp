@@ -45,16 +45,12 @@ bool CToolWindowSlot::CreateOrFocus(const std::function<CToolWindow*()>& create)
 {
     const bool created = !m_pWindow;
     if (created)
-    {
         m_pWindow = create();
-        m_pWindow->show();
-    }
-    else
-    {
-        m_pWindow->show();
-        m_pWindow->raise();
-        m_pWindow->activateWindow();
-    }
+    // A window manager need not focus a window it maps: a new window is
+    // activated as an existing one is, so that it is ready for typing.
+    m_pWindow->show();
+    m_pWindow->raise();
+    m_pWindow->activateWindow();
     if (QWidget* pControl = m_pWindow->FocusControl())
         pControl->setFocus();
     return created;

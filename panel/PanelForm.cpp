@@ -1,6 +1,8 @@
 #include "PanelForm.h"
 
 #include "FieldTexts.h"
+#include "PanelGroupBox.h"
+#include "PanelList.h"
 #include "PanelSlider.h"
 
 #include "console/ControlIds.h"
@@ -65,6 +67,45 @@ SPanelControlDef Frame(int id, int x, int y, int w, int h)
 {
     return {id, EPanelKind::Frame, nullptr, {}, x, y, w, h, nullptr, 0, false};
 }
+
+// What assistive tools call the operable controls: the block, then the
+// field, so that the three coefficient-control buttons of each canceller
+// and the lists and sliders, which have no text of their own, say what
+// they set.
+struct SAccessibleText
+{
+    int nId;
+    const char* pszName;
+    const char* pszDescription; // null when the name says it all
+};
+
+const SAccessibleText kAccessibleTexts[] = {
+    {105, "Receive gain: RGain", nullptr},
+    {1138, "Receive volume: RVol", nullptr},
+    {1086, "RX suppression: Enable (RSD)", nullptr},
+    {1084, "Half-duplex: Enable (HDD)", nullptr},
+    {107, "Network sidetone: NSdt", nullptr},
+    {1005, "Network echo canceller: Enable (NECD)", nullptr},
+    {1006, "Network echo canceller: coefficient control, Normal", nullptr},
+    {1007, "Network echo canceller: coefficient control, Clear", nullptr},
+    {1008, "Network echo canceller: coefficient control, Freeze", nullptr},
+    {1001, "Acoustic echo canceller: Enable (AECD)", nullptr},
+    {1002, "Acoustic echo canceller: coefficient control, Normal", nullptr},
+    {1003, "Acoustic echo canceller: coefficient control, Clear", nullptr},
+    {1004, "Acoustic echo canceller: coefficient control, Freeze", nullptr},
+    {108, "Acoustic sidetone: ASdt", nullptr},
+    {1078, "VX2710 control: HwlD", nullptr},
+    {1082, "VX2710 control: NPFD", nullptr},
+    {1083, "VX2710 control: NPCD", nullptr},
+    {1079, "VX2710 control: TD", nullptr},
+    {1080, "VX2710 control: APFD", nullptr},
+    {1081, "VX2710 control: APCD", nullptr},
+    {1077, "TX suppression: Enable (TSD)", nullptr},
+    {1137, "Transmit volume: TVol", nullptr},
+    {106, "Transmit gain: TGain", nullptr},
+    {1130, "Synchronize", "Reads all six registers back from the board"},
+    {1134, "Reset", "Resets the chip"},
+};
 
 // Ids of the four terminals are not unique, so they stay out of the id map.
 constexpr int kNoId = -1;
@@ -187,6 +228,16 @@ CPanelForm::CPanelForm(QWidget* pView)
         if (def.nId != kNoId)
             m_mapControls[def.nId] = pWidget;
     }
+    for (const SAccessibleText& text : kAccessibleTexts)
+    {
+        QWidget* pWidget = Control(text.nId);
+        pWidget->setAccessibleName(QString::fromLatin1(text.pszName));
+        // Qt names a list by its current item on Linux, so there the
+        // description carries what the list sets.
+        const bool bList = qobject_cast<QComboBox*>(pWidget) != nullptr;
+        if (text.pszDescription || bList)
+            pWidget->setAccessibleDescription(QString::fromLatin1(text.pszDescription ? text.pszDescription : text.pszName));
+    }
     // The static kinds lie under the operable controls they surround.
     for (std::size_t i = 0; i < m_apWidgets.size(); ++i)
     {
@@ -205,7 +256,7 @@ QWidget* CPanelForm::CreateControl(QWidget* pView, const SPanelControlDef& def, 
     case EPanelKind::List:
     case EPanelKind::HiddenList:
     {
-        auto* pList = new QComboBox(pView);
+        auto* pList = new CPanelList(pView);
         for (const char* item : def.items)
             pList->addItem(QString::fromLatin1(item));
         // The table's height is the drop-down extent; closed, a list is one
@@ -242,7 +293,7 @@ QWidget* CPanelForm::CreateControl(QWidget* pView, const SPanelControlDef& def, 
         pWidget = new QPushButton(text, pView);
         break;
     case EPanelKind::GroupBox:
-        pWidget = new QGroupBox(text, pView);
+        pWidget = new CPanelGroupBox(text, pView);
         break;
     case EPanelKind::Label:
     {

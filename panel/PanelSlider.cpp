@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace
 {
 // The keys QAbstractSlider moves by.
@@ -28,6 +30,7 @@ bool IsMovingKey(int key)
 
 CPanelSlider::CPanelSlider(QWidget* pParent) : QSlider(Qt::Horizontal, pParent)
 {
+    setFocusPolicy(Qt::StrongFocus);
     // A drag of the thumb ends with its release.
     connect(this, &QSlider::sliderReleased, this, &CPanelSlider::ScrollEnded);
 }
@@ -59,8 +62,16 @@ void CPanelSlider::keyReleaseEvent(QKeyEvent* pEvent)
 
 void CPanelSlider::wheelEvent(QWheelEvent* pEvent)
 {
+    if (!hasFocus())
+    {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->accept();
+    const int notches = m_notches.Take(*pEvent);
     const int before = sliderPosition();
-    QSlider::wheelEvent(pEvent);
+    for (int i = 0; i < std::abs(notches); ++i)
+        triggerAction(notches > 0 ? SliderSingleStepAdd : SliderSingleStepSub);
     if (sliderPosition() != before)
         emit ScrollEnded();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "WheelNotches.h"
+
 #include <QSlider>
 
 // A horizontal slider that also says when a scroll ends: the thumb or the
-// groove released, a moving key released, a wheel step done. The view writes
-// the board once per scroll, at its end; the steps before only follow in the
-// model.
+// groove released, a moving key released, a wheel notch done. The view
+// writes the board once per scroll, at its end; the steps before only follow
+// in the model. The wheel moves it only while it has the keyboard focus, one
+// step per notch: a wheel passing over the panel must not change the chip.
 class CPanelSlider : public QSlider
 {
     Q_OBJECT
@@ -23,4 +26,5 @@ protected:
 
 private:
     bool m_bGroovePressed = false;
+    CWheelNotches m_notches;
 };

@@ -1,5 +1,6 @@
 #include "SFView.h"
 
+#include "AccessibleButton.h"
 #include "DiagramPainter.h"
 #include "DisplayTable.h"
 #include "MainMenu.h"
@@ -82,6 +83,7 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     m_pRegisterDlg = new CRegisterDlg(&m_processor, this);
     m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this, [this](int id) { OnCommand(id); });
 
+    InstallAccessibleButtons();
     m_pForm = std::make_unique<CPanelForm>(this);
     DoDataExchange();
     ConnectControls();

@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev fonts-liberation2
           clang libclang-rt-14-dev
           dpkg-dev file lintian desktop-file-utils appstream
-          python3)
+          python3 xvfb openbox xdotool x11-utils dbus at-spi2-core python3-pyatspi)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build, then the Debian package and its
-# checks (tools/package-test.sh), then AddressSanitizer with
-# UndefinedBehaviorSanitizer, then ThreadSanitizer on the threaded tests,
-# then 45 seconds of fuzzing per fuzz target (tools/fuzz.sh).
-#   --quick   the normal build only
+# Builds and runs every test: a normal build, then the desktop tests of that
+# build (the real program on Xvfb with a window manager and real X input),
+# then the Debian package and its checks (tools/package-test.sh), then
+# AddressSanitizer with UndefinedBehaviorSanitizer, then ThreadSanitizer on
+# the threaded tests, then 45 seconds of fuzzing per fuzz target
+# (tools/fuzz.sh).
+#   --quick   the normal build and its desktop tests only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +13,7 @@ quick=0
 for arg in "$@"; do
     case "$arg" in
         --quick) quick=1 ;;
-        -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
         *) echo "unknown option: $arg" >&2; exit 2 ;;
     esac
 done
@@ -38,7 +40,13 @@ suite() {
     fi
 }
 
-suite normal "" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+suite normal "-LE desktop" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "=== desktop tests"
+if [[ " ${failed[*]:-} " == *"normal (build)"* ]]; then
+    failed+=("desktop (not run)")
+elif ! (cd build/normal && ctest --output-on-failure -L desktop); then
+    failed+=("desktop (tests)")
+fi
 if [ "$quick" -eq 0 ]; then
     echo "=== package"
     if ! tools/package-test.sh --jobs "$jobs"; then
@@ -46,7 +54,7 @@ if [ "$quick" -eq 0 ]; then
     fi
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    suite asan "" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=address -DVXB_BENCHMARKS=OFF
+    suite asan "-LE desktop" -- -DCMAKE_BUILD_TYPE=Debug -DVXB_SANITIZE=address -DVXB_BENCHMARKS=OFF
     # Qt is not built with ThreadSanitizer and locks with futexes it cannot
     # see, so accesses made inside Qt's own code are left out; every access
     # of ours, on either thread, is still checked.

@@ -55,6 +55,7 @@ class DesktopSession:
         self.build_dir = build_dir
         self.tmp = tempfile.mkdtemp(prefix="vxb-desktop-")
         self.processes = []
+        self.logs = []
         self.env = {}
         self.program = None
         self.wire_path = os.path.join(self.tmp, "wire.txt")
@@ -89,6 +90,12 @@ class DesktopSession:
             "LANG": "C.UTF-8",
         }
 
+    def _log(self, name):
+        # Kept open until the session ends: the child writes to its own copy.
+        f = open(os.path.join(self.tmp, name + ".log"), "w")
+        self.logs.append(f)
+        return f
+
     def _spawn(self, args, **kwargs):
         process = subprocess.Popen(args, env=self.env, cwd=self.tmp, start_new_session=True, **kwargs)
         self.processes.append(process)
@@ -100,7 +107,7 @@ class DesktopSession:
             xvfb = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
                                 "-nolisten", "tcp", "-noreset"],
                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                               stderr=open(os.path.join(self.tmp, "xvfb.log"), "w"))
+                               stderr=self._log("xvfb"))
             os.close(write_fd)
             write_fd = -1
             number = _read_line_from_fd(read_fd, "Xvfb")
@@ -117,7 +124,7 @@ class DesktopSession:
             self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                          "--print-address=" + str(write_fd)],
                         pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                        stderr=open(os.path.join(self.tmp, "dbus.log"), "w"))
+                        stderr=self._log("dbus"))
             os.close(write_fd)
             write_fd = -1
             self.env["DBUS_SESSION_BUS_ADDRESS"] = _read_line_from_fd(read_fd, "dbus-daemon")
@@ -126,7 +133,7 @@ class DesktopSession:
             if write_fd >= 0:
                 os.close(write_fd)
         self._spawn([BUS_LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
-                    stderr=open(os.path.join(self.tmp, "atspi.log"), "w"))
+                    stderr=self._log("atspi"))
         wait_for(lambda: self._bus_has("org.a11y.Bus"), "the accessibility bus")
 
     def _bus_has(self, name):
@@ -137,7 +144,7 @@ class DesktopSession:
 
     def _start_window_manager(self):
         self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                    stderr=open(os.path.join(self.tmp, "openbox.log"), "w"))
+                    stderr=self._log("openbox"))
         wait_for(lambda: "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
                  "the window manager")
 
@@ -146,7 +153,7 @@ class DesktopSession:
         self.link = os.path.join(self.tmp, "com1")
         process = self._spawn([board, "--link", self.link, "--record", self.wire_path],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              stderr=open(os.path.join(self.tmp, "board.log"), "w"))
+                              stderr=self._log("board"))
         _read_line_from_fd(process.stdout.fileno(), "the virtual board")
 
     def start_program(self, args=(), extra_env=None):
@@ -154,10 +161,9 @@ class DesktopSession:
         env.update({"VXB2710_COM1": self.link, "QT_QPA_PLATFORM": "xcb",
                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
         env.update(extra_env or {})
-        self.program_log = os.path.join(self.tmp, "program.log")
         self.program = subprocess.Popen([os.path.join(self.build_dir, "app", "vxb2710"), *args],
                                         env=env, cwd=self.tmp, start_new_session=True,
-                                        stdout=open(self.program_log, "a"), stderr=subprocess.STDOUT)
+                                        stdout=self._log("program"), stderr=subprocess.STDOUT)
         self.main_window = self.wait_window("Control Panel - VXB2710")
         self.wait_active(self.main_window)
 
@@ -174,6 +180,12 @@ class DesktopSession:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        for process in self.processes:
+            for stream in (process.stdin, process.stdout):
+                if stream:
+                    stream.close()
+        for f in self.logs:
+            f.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # X input and windows -------------------------------------------------

@@ -12,7 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import DesktopSession, wait_for  # noqa: E402
+from desktop_session import DesktopSession, DesktopUnavailable, wait_for  # noqa: E402
 
 BUILD_DIR = None
 
@@ -28,7 +28,10 @@ class DesktopTest(unittest.TestCase):
     def setUp(self):
         self.desktop = DesktopSession(BUILD_DIR)
         self.addCleanup(self.desktop.stop)
-        self.desktop.start()
+        try:
+            self.desktop.start()
+        except DesktopUnavailable as e:
+            self.fail("cannot start a display for the desktop tests: %s" % e)
 
     def open_console(self):
         """View > Debugger Dialog... from the keyboard, as a user would."""
@@ -78,11 +81,11 @@ class DesktopTest(unittest.TestCase):
 
     def test_a_click_on_enable_aecd_writes_register_5(self):
         d = self.desktop
-        self.assertEqual(self.sent_by(lambda: d.click(*d.centre_of("Enable (AECD)"))), "wr 020a\r")
+        self.assertEqual(self.sent_by(lambda: d.click(*d.centre_of("Acoustic echo canceller: Enable (AECD)"))), "wr 020a\r")
 
     def test_a_wheel_notch_writes_only_to_a_focused_slider(self):
         d = self.desktop
-        slider = "Receive volume RVol"
+        slider = "Receive volume: RVol"
         self.assertEqual(self.sent_by(lambda: (d.move(*d.centre_of(slider)), d.click(*d.centre_of(slider), button=4))
                                       [-1]), "")
         d.atspi("do", slider, "SetFocus")
@@ -91,7 +94,7 @@ class DesktopTest(unittest.TestCase):
 
     def test_the_accessible_toggle_action_writes_like_a_click(self):
         d = self.desktop
-        self.assertEqual(self.sent_by(lambda: d.atspi("do", "Enable (NECD)", "Toggle")), "wr 010a\r")
+        self.assertEqual(self.sent_by(lambda: d.atspi("do", "Network echo canceller: Enable (NECD)", "Toggle")), "wr 010a\r")
 
 
 if __name__ == "__main__":

@@ -7,9 +7,11 @@
 #include "panel/PanelForm.h"
 #include "registers/RegisterTable.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -340,4 +342,82 @@ TEST_F(PanelRefresh, DiagramIsRedrawnForItsFourSwitchesOnly)
         EXPECT_EQ(recorder.PaintedWhole(m_pView->rect()), c.bWhole) << c.pszField;
     }
     m_pView->removeEventFilter(&recorder);
+}
+
+TEST_F(PanelForm, GroupBoxFramesRunAboveTheControlsTheySurround)
+{
+    for (const SPanelControlDef& box : PanelControlDefs())
+    {
+        if (box.eKind != EPanelKind::GroupBox)
+            continue;
+        QWidget* pBox = Control(box.nId);
+        // Only what the box paints itself, on a clear image.
+        QImage image(pBox->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        pBox->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int column = image.width() - 3;
+        int frameTop = -1;
+        for (int y = 0; y < image.height() && frameTop < 0; ++y)
+        {
+            if (qAlpha(image.pixel(column, y)) != 0)
+                frameTop = y;
+        }
+        ASSERT_GE(frameTop, 0) << box.nId << ": no frame drawn";
+        const QRect area = pBox->geometry();
+        for (const SPanelControlDef& def : PanelControlDefs())
+        {
+            if (def.nId == box.nId || def.eKind == EPanelKind::GroupBox || def.nId == -1)
+                continue;
+            const QRect control = Control(def.nId)->geometry();
+            if (area.contains(control))
+            {
+                EXPECT_LT(area.top() + frameTop, control.top()) << "frame of " << box.nId << " crosses " << def.nId;
+            }
+        }
+    }
+}
+
+TEST_F(PanelForm, EveryOperableControlHasAnAccessibleNameOfItsBlockAndField)
+{
+    std::set<QString> names;
+    for (const SPanelControlDef& def : PanelControlDefs())
+    {
+        switch (def.eKind)
+        {
+        case EPanelKind::List:
+        case EPanelKind::Slider:
+        case EPanelKind::EnableBox:
+        case EPanelKind::FlagBox:
+        case EPanelKind::PushRadio:
+        case EPanelKind::Button:
+            break;
+        default:
+            continue;
+        }
+        const QString name = Control(def.nId)->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << def.nId;
+        EXPECT_TRUE(names.insert(name).second) << def.nId << " shares its name " << name.toStdString();
+        QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(Control(def.nId));
+        ASSERT_NE(pAccessible, nullptr) << def.nId;
+        // Qt names a list by its current item on Linux, where the label
+        // relation is meant to say what it is; the description says it too.
+        if (def.eKind == EPanelKind::List)
+            EXPECT_EQ(pAccessible->text(QAccessible::Description), name) << def.nId;
+        else
+            EXPECT_EQ(pAccessible->text(QAccessible::Name), name) << def.nId;
+    }
+    struct SCase
+    {
+        int id;
+        const char* pszName;
+    };
+    const SCase cases[] = {
+        {1003, "Acoustic echo canceller: coefficient control, Clear"},
+        {1007, "Network echo canceller: coefficient control, Clear"},
+        {1138, "Receive volume: RVol"},
+        {107, "Network sidetone: NSdt"},
+        {1001, "Acoustic echo canceller: Enable (AECD)"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Control(c.id)->accessibleName(), c.pszName);
 }

@@ -6,11 +6,13 @@
 #include "console/DebuggerDlg.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <set>
@@ -300,4 +302,106 @@ TEST_F(PanelReadBack, ClosingWhileTheBoardTalksDoesNotHang)
     m_pty.Write(lines);
     m_pView.reset();
     SUCCEED();
+}
+
+namespace
+{
+// One turn of the wheel over the control, in eighths of a degree (120 a
+// notch, up or away from the user positive), delivered as the window
+// system delivers it.
+void Wheel(QWidget* pWidget, int angle)
+{
+    const QPointF centre = QRectF(pWidget->rect()).center();
+    QWheelEvent event(centre, pWidget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pWidget, &event);
+}
+
+void Focus(QWidget* pWidget)
+{
+    pWidget->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWidget->window()));
+    pWidget->setFocus();
+    ASSERT_TRUE(pWidget->hasFocus());
+}
+}
+
+TEST_F(PanelWire, WheelPassingOverUnfocusedSlidersAndListsChangesNothing)
+{
+    // The first list would have the focus of the window.
+    Focus(Control(1130));
+    for (int id : {1138, 1137, 105, 106, 107, 108})
+    {
+        const int before = Register(0) ^ Register(5) ^ Register(4);
+        for (int angle : {120, -120, 360})
+            Wheel(Control(id), angle);
+        Pump();
+        EXPECT_EQ(Register(0) ^ Register(5) ^ Register(4), before) << id;
+        EXPECT_EQ(WireNow(), "") << id;
+    }
+}
+
+TEST_F(PanelWire, WheelStepsAFocusedSliderOncePerNotchAndWritesEachNotch)
+{
+    ASSERT_EQ(Get("RVol"), 4);
+    Focus(Control(1138));
+    // Away from the user is louder, as the slider moves right.
+    Wheel(Control(1138), 120);
+    EXPECT_EQ(WaitForWire("\r"), "wr a300\r");
+    EXPECT_EQ(Get("RVol"), 3);
+    m_pty.ClearReceived();
+    // Half notches of a fine wheel add up to one step.
+    Wheel(Control(1138), -60);
+    EXPECT_EQ(WireNow(), "");
+    Wheel(Control(1138), -60);
+    EXPECT_EQ(WaitForWire("\r"), "wr a400\r");
+    EXPECT_EQ(Get("RVol"), 4);
+}
+
+TEST_F(PanelWire, WheelStepsAFocusedListOneItemPerNotch)
+{
+    ASSERT_EQ(Get("RGain"), 0);
+    Focus(Control(105));
+    Wheel(Control(105), -120);
+    EXPECT_NE(WaitForWire("\r").find("wr "), std::string::npos);
+    EXPECT_EQ(Get("RGain"), 1);
+    m_pty.ClearReceived();
+    Wheel(Control(105), 120);
+    EXPECT_NE(WaitForWire("\r").find("wr "), std::string::npos);
+    EXPECT_EQ(Get("RGain"), 0);
+}
+
+TEST_F(PanelWire, AccessibleActionsActAsClicks)
+{
+    struct SCase
+    {
+        int id;
+        QString action;
+        const char* pszField;
+        int nExpected;
+    };
+    // The radios first: a canceller switched off greys its radios.
+    const SCase cases[] = {
+        {1003, QAccessibleActionInterface::toggleAction(), "ACC", 1},
+        {1008, QAccessibleActionInterface::pressAction(), "NCC", 2},
+        {1005, QAccessibleActionInterface::toggleAction(), "NECD", 1},
+        {1001, QAccessibleActionInterface::pressAction(), "AECD", 1},
+        {1078, QAccessibleActionInterface::toggleAction(), "HwlD", 1},
+    };
+    for (const SCase& c : cases)
+    {
+        m_pty.ClearReceived();
+        QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(Control(c.id));
+        ASSERT_NE(pAccessible, nullptr);
+        ASSERT_TRUE(pAccessible->actionInterface()->actionNames().contains(c.action)) << c.id;
+        pAccessible->actionInterface()->doAction(c.action);
+        EXPECT_NE(WaitForWire("\r").find("wr "), std::string::npos) << c.id;
+        EXPECT_EQ(Get(c.pszField), c.nExpected) << c.id;
+        Pump();
+        EXPECT_EQ(pAccessible->state().checked != 0, IsChecked(Control(c.id))) << c.id;
+    }
+    m_pty.ClearReceived();
+    QAccessible::queryAccessibleInterface(Control(1130))->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(WaitForWire("rd\r"), "rd\r");
 }
