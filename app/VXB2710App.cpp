@@ -1,6 +1,7 @@
 #include "VXB2710App.h"
 
 #include "AppIcon.h"
+#include "ColourScheme.h"
 #include "MainFrame.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ bool CVXB2710App::InitInstance()
     QCoreApplication::setOrganizationName(QString::fromLatin1(CQtPlatformServices::kOrganization));
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QApplication::setWindowIcon(AppIcon());
+    ApplyColourScheme();
 
     m_doc.OnNewDocument();
     m_pMainFrame = new CMainFrame(&m_platform, m_doc.GetTitle());

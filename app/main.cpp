@@ -1,4 +1,5 @@
 #include "BatchMode.h"
+#include "ColourScheme.h"
 #include "Screenshot.h"
 #include "SetupTool.h"
 #include "Windowed.h"
@@ -22,12 +23,13 @@ namespace
 constexpr int kMaxSettleMs = 60000;
 
 const char kHelp[] =
-    "Usage: vxb2710 [--type LINE]... [SETUP]     the windowed program\n"
+    "Usage: vxb2710 [--palette dark|light] [--type LINE]... [SETUP]\n"
+    "                                            the windowed program\n"
     "       vxb2710 [--settle MS] --batch SCRIPT [LOG]\n"
     "       vxb2710 --show SETUP\n"
     "       vxb2710 --compare SETUP SETUP\n"
     "       vxb2710 --export c|json|script SETUP [OUTPUT]\n"
-    "       vxb2710 --screenshot DIR\n"
+    "       vxb2710 [--palette dark|light] --screenshot DIR\n"
     "       vxb2710 --help | --version\n"
     "\n"
     "  SETUP                 load this setup file once the window is shown, as\n"
@@ -49,6 +51,8 @@ const char kHelp[] =
     "                        write the setup's register words as a C header (c),\n"
     "                        as JSON (json) or as a clean setup file (script) to\n"
     "                        OUTPUT, replacing it whole (absent or -: standard output)\n"
+    "  --palette dark|light  give the windows these colours instead of the\n"
+    "                        desktop's\n"
     "  --screenshot DIR      open the console and the register details, type a\n"
     "                        few commands, save DIR/panel.png, console.png,\n"
     "                        registers.png and about.png, and exit\n"
@@ -118,6 +122,20 @@ bool ParseMilliseconds(const char* text, int& value)
 
 int main(int argc, char** argv)
 {
+    // The colours come first, for the windowed modes only.
+    if (argc >= 2 && std::strcmp(argv[1], "--palette") == 0)
+    {
+        EColourScheme scheme = EColourScheme::Desktop;
+        if (argc < 3 || !ParseColourScheme(argv[2], scheme))
+            return BadCommandLine("--palette needs dark or light");
+        if (argc > 3 && argv[3][0] == '-' && std::strcmp(argv[3], "--screenshot") != 0
+            && std::strcmp(argv[3], "--type") != 0)
+            return BadCommandLine("--palette goes with the windowed program or --screenshot only");
+        SetColourScheme(scheme);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--version") != 0)

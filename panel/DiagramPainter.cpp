@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 #include <QPolygon>
 
@@ -127,15 +128,26 @@ SDiagram LayoutDiagram(const ControlRectFn& controlRect, const QRect& view, cons
     return diagram;
 }
 
-void DrawDiagram(QPainter& painter, const SDiagram& diagram)
+SDiagramColours DiagramColours(const QPalette& palette)
+{
+    const bool bDark = palette.color(QPalette::Active, QPalette::Window).lightness()
+                     < palette.color(QPalette::Active, QPalette::WindowText).lightness();
+    if (!bDark)
+        return {QColor(0, 0, 0), QColor(128, 128, 128)};
+    return {palette.color(QPalette::Active, QPalette::WindowText),
+            palette.color(QPalette::Disabled, QPalette::WindowText)};
+}
+
+void DrawDiagram(QPainter& painter, const SDiagram& diagram, const QPalette& palette)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBackgroundMode(Qt::TransparentMode);
-    const QPen blackPen = MakePen(QColor(0, 0, 0));
-    const QPen grayPen = MakePen(QColor(128, 128, 128));
-    const QBrush blackBrush(QColor(0, 0, 0));
-    const QBrush grayBrush(QColor(128, 128, 128));
+    const SDiagramColours colours = DiagramColours(palette);
+    const QPen blackPen = MakePen(colours.line);
+    const QPen grayPen = MakePen(colours.off);
+    const QBrush blackBrush(colours.line);
+    const QBrush grayBrush(colours.off);
 
     DrawJunction(painter, diagram.receiveJunction);
     painter.setPen(blackPen);

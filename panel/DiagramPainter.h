@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 class QPainter;
+class QPalette;
 
 // The block diagram drawn behind the panel's controls: the receive path
 // along the top, the transmit path along the bottom, a summing junction on
@@ -52,6 +54,17 @@ using BitfieldFn = std::function<int(const char* field)>;
 
 SDiagram LayoutDiagram(const ControlRectFn& controlRect, const QRect& view, const BitfieldFn& bitfield);
 
+// The colours of the lines: black, and gray for a block switched off. On a
+// dark palette, where black would vanish, the palette's text colour and
+// its disabled-text colour instead.
+struct SDiagramColours
+{
+    QColor line;
+    QColor off;
+};
+SDiagramColours DiagramColours(const QPalette& palette);
+
 // Draws the receive junction, lines 1 to 9, the transmit junction, then
-// lines 10 to 18, black or gray, with pens and brushes made for this paint.
-void DrawDiagram(QPainter& painter, const SDiagram& diagram);
+// lines 10 to 18 in the colours of the palette, with pens and brushes made
+// for this paint.
+void DrawDiagram(QPainter& painter, const SDiagram& diagram, const QPalette& palette);

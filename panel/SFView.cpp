@@ -465,7 +465,7 @@ void CVX2710SFView::OnDraw(QPainter& painter)
 {
     const auto controlRect = [this](int id) { return ControlRect(*this, id); };
     const auto bitfield = [this](const char* field) { return m_processor.GetBitfield(field, 1); };
-    DrawDiagram(painter, LayoutDiagram(controlRect, rect(), bitfield));
+    DrawDiagram(painter, LayoutDiagram(controlRect, rect(), bitfield), palette());
 }
 
 void CVX2710SFView::contextMenuEvent(QContextMenuEvent* pEvent)

@@ -15,6 +15,7 @@ namespace
 // Columns of the form, one per register, in dialog units.
 constexpr int kColumnX[CRegisterDlg::kRegisters] = {7, 73, 140, 207, 274, 341};
 // Box rows for bits 15 down to 4, in three groups of four.
+constexpr int kBoxWidth = 50;
 constexpr int kBoxY[CRegisterDlg::kBitsPerRegister] = {36, 45, 54, 63, 80, 89, 98, 107, 124, 133, 142, 151};
 
 int RegisterNumber(const char* pszKey)
@@ -101,7 +102,10 @@ CToolWindow* CRegisterDlg::CreateWindow()
     {
         auto* pBox = new QCheckBox(QString::fromStdString(box.strLabel), pWindow);
         pBox->setObjectName(QString::number(box.nId));
-        pBox->setGeometry(units.Rect(kColumnX[box.nRegister] + 7, kBoxY[15 - box.nBit], 45, 10));
+        // As laid out (45 units) the longest labels, "NseRmp0", lose their last
+        // letters beside this platform's larger check mark; the box reaches on
+        // to the column's inner edge from the same place.
+        pBox->setGeometry(units.Rect(kColumnX[box.nRegister] + 7, kBoxY[15 - box.nBit], kBoxWidth, 10));
         // The click, not the box's new state, asks for the toggle: the
         // result depends only on the cached word.
         QObject::connect(pBox, &QCheckBox::clicked, pWindow, [this, &box] { OnBitClicked(box); });

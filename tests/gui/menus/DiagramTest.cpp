@@ -1,9 +1,11 @@
 #include "MenuViewFixture.h"
 
+#include "app/ColourScheme.h"
 #include "panel/DiagramPainter.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 
 #include <set>
 
@@ -94,11 +96,12 @@ protected:
         }
         return colours;
     }
-    static std::vector<QColor> Expected(const std::set<int>& grayLines)
+    static std::vector<QColor> Expected(const std::set<int>& grayLines, const QColor& black = kBlack,
+                                        const QColor& gray = kGray)
     {
         std::vector<QColor> colours;
         for (int line = 1; line <= 18; ++line)
-            colours.push_back(grayLines.contains(line) ? kGray : kBlack);
+            colours.push_back(grayLines.contains(line) ? gray : black);
         return colours;
     }
 };
@@ -107,6 +110,24 @@ protected:
 TEST_F(Diagram, SidetoneOutputsGrayWithTheStartUpWords)
 {
     ASSERT_EQ(Layout().lines.size(), 18u);
+    EXPECT_EQ(LineColours(), Expected({8, 17}));
+}
+
+TEST_F(Diagram, OnADarkPaletteLinesTakeItsTextColours)
+{
+    const QPalette dark = DarkPalette();
+    m_pView->setPalette(dark);
+    const QColor text = dark.color(QPalette::Active, QPalette::WindowText);
+    const QColor disabled = dark.color(QPalette::Disabled, QPalette::WindowText);
+    ASSERT_NE(text, disabled);
+    EXPECT_EQ(LineColours(), Expected({8, 17}, text, disabled));
+    const QColor background = Render().pixelColor(1, 1);
+    EXPECT_EQ(background, dark.color(QPalette::Window));
+    // A light palette of other shades keeps the fixed colours exactly.
+    QPalette light = dark;
+    light.setColor(QPalette::Window, QColor(250, 240, 230));
+    light.setColor(QPalette::WindowText, QColor(20, 20, 90));
+    m_pView->setPalette(light);
     EXPECT_EQ(LineColours(), Expected({8, 17}));
 }
 

@@ -1,21 +1,28 @@
 #include "ShellFixture.h"
 
 #include "app/AboutDlg.h"
+#include "app/ColourScheme.h"
 #include "app/MainFrame.h"
 #include "app/VXB2710App.h"
 #include "console/DebuggerDlg.h"
+#include "panel/PanelForm.h"
 #include "panel/MainMenu.h"
 #include "regdialog/RegisterDlg.h"
 
 #include "Version.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -149,6 +156,62 @@ TEST_F(ShellTest, AcceleratorsReachTheView)
     EXPECT_TRUE(View()->GetRegisterDlg()->HasWindow());
     // F3 has no handler.
     QTest::keyClick(m_pFrame, Qt::Key_F3);
+}
+
+namespace
+{
+// The room a button's style leaves for its text.
+QRect TextRoom(const QAbstractButton& button)
+{
+    if (const auto* pBox = qobject_cast<const QCheckBox*>(&button))
+    {
+        QStyleOptionButton option;
+        option.initFrom(pBox);
+        option.text = pBox->text();
+        return pBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, pBox);
+    }
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
+// How far the ink of the text reaches from where it starts.
+int TextWidth(const QWidget& widget, QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return widget.fontMetrics().tightBoundingRect(text).right() + 1;
+}
+}
+
+// Every text of the panel, the console and the register details fits its
+// control at the platform's fonts and check marks.
+TEST_F(ShellTest, NoTextIsCutOff)
+{
+    View()->OpenConsole();
+    View()->OpenRegisterDialog();
+    const QWidget* windows[] = {View(), View()->GetDebuggerDlg()->Window(), View()->GetRegisterDlg()->Window()};
+    for (const QWidget* pWindow : windows)
+    {
+        ASSERT_NE(pWindow, nullptr);
+        for (const QAbstractButton* pButton : pWindow->findChildren<QAbstractButton*>())
+        {
+            if (pButton->isVisible())
+            {
+                // The last column of ink may touch the edge.
+                EXPECT_LE(TextWidth(*pButton, pButton->text()), TextRoom(*pButton).width() + 1)
+                    << pButton->text().toStdString();
+            }
+        }
+        for (const QLabel* pLabel : pWindow->findChildren<QLabel*>())
+        {
+            if (pLabel->isVisible())
+            {
+                EXPECT_LE(TextWidth(*pLabel, pLabel->text()), pLabel->contentsRect().width())
+                    << pLabel->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ShellTest, ExitStoresTheRememberedPort)
@@ -304,5 +367,55 @@ TEST_F(ProgramTest, ScreenshotModeWritesItsPictures)
         EXPECT_GT(image.width(), 200) << name;
     }
     EXPECT_NE(m_com1.ReadUntil("ver\r").find("ver\r"), std::string::npos);
+}
+
+// Scaled by two and on a dark palette the pictures still show every diagram
+// line: the receive and transmit lines at the left edge, in the line colour
+// and not in the background's.
+TEST_F(ProgramTest, ScaledAndDarkScreenshotsShowTheDiagramLines)
+{
+    QWidget host;
+    const CPanelForm form(&host);
+    const auto centreY = [&](int id) {
+        const QRect r = form.Control(id)->geometry();
+        return (r.top() + r.top() + r.height()) / 2;
+    };
+    const int lineEnd = form.Control(1116)->geometry().left() - 8;
+    const QColor darkText = DarkPalette().color(QPalette::Active, QPalette::WindowText);
+    struct SCase
+    {
+        const char* pszName;
+        QStringList palette;
+        int nScale;
+        QColor line;
+    };
+    const SCase cases[] = {
+        {"scaled", {}, 2, QColor(0, 0, 0)},
+        {"dark", {"--palette", "dark"}, 1, darkText},
+        {"dark-scaled", {"--palette", "dark"}, 2, darkText},
+    };
+    for (const SCase& c : cases)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert("QT_SCALE_FACTOR", QString::number(c.nScale));
+        m_process.setProcessEnvironment(env);
+        const QString dir = m_home.filePath(c.pszName);
+        ASSERT_EQ(Run(c.palette + QStringList{"--screenshot", dir}), 0) << c.pszName;
+        const QImage image(QDir(dir).filePath("panel.png"));
+        ASSERT_FALSE(image.isNull()) << c.pszName;
+        EXPECT_EQ(image.width(), form.FormSize().width() * c.nScale) << c.pszName;
+        // The menu bar is above the panel.
+        const int menuBar = image.height() / c.nScale - form.FormSize().height();
+        ASSERT_GT(menuBar, 0) << c.pszName;
+        for (int id : {103, 104})
+        {
+            const int y = (menuBar + centreY(id)) * c.nScale;
+            const QColor background = image.pixelColor(2, y - 4 * c.nScale);
+            EXPECT_NE(background, c.line) << c.pszName;
+            // The transmit line ends in its arrowhead two pixels from the edge.
+            for (int x = 3 * c.nScale; x < lineEnd * c.nScale; x += c.nScale)
+                ASSERT_EQ(image.pixelColor(x, y), c.line) << c.pszName << " " << id << " at " << x;
+        }
+    }
 }
 }
