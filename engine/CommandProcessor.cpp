@@ -204,6 +204,16 @@ int CCommandProcessor::GetChangedBitfield(const std::string& name, int& value, i
     return m_pBank->GetChangedBitfield(name, value, cached);
 }
 
+int CCommandProcessor::BitfieldIndex(const std::string& name) const
+{
+    return m_pBank->BitfieldIndex(name);
+}
+
+int CCommandProcessor::GetChangedBitfieldAt(int index, int& value)
+{
+    return m_pBank->GetChangedBitfieldAt(index, value);
+}
+
 void CCommandProcessor::ClearChanged()
 {
     m_pBank->SetAllChanged(false);

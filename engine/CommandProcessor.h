@@ -37,6 +37,8 @@ public:
     int GetBitfield(const std::string& name, int cached);
     void ToggleBitfield(const std::string& name, int bit);
     int GetChangedBitfield(const std::string& name, int& value, int cached);
+    int BitfieldIndex(const std::string& name) const;
+    int GetChangedBitfieldAt(int index, int& value);
     void ClearChanged();
     void RefreshAll();
     int GetRegister(int index, int& value, int cached);

@@ -23,10 +23,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QThread>
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace
@@ -57,6 +60,8 @@ QEvent::Type PortStatusEventType()
 }
 
 constexpr int kSliderMax = 15;
+// Board lines refresh the panel at most this often, as the console pane paints.
+constexpr int kRefreshHoldMs = 16;
 
 // The controls are the view's children: their geometry is in its client
 // coordinates. Empty for an id without a control.
@@ -88,6 +93,14 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     DoDataExchange();
     ConnectControls();
     m_processor.GetBoardLink()->SetStatusListener([this] { NotifyPortStatus(); });
+    for (const SDisplayRow& row : DisplayTable())
+    {
+        m_anRowFields.push_back(m_processor.BitfieldIndex(row.pszField));
+        m_abDiagramRows.push_back(std::any_of(kDiagramFields.begin(), kDiagramFields.end(),
+                                              [&row](const char* field) { return std::strcmp(row.pszField, field) == 0; }));
+    }
+    m_refreshHold.setSingleShot(true);
+    connect(&m_refreshHold, &QTimer::timeout, this, &CVX2710SFView::RunRefresh);
     m_bWindowExists = true;
 }
 
@@ -243,7 +256,14 @@ QWidget* CVX2710SFView::Control(int id) const
 
 void CVX2710SFView::PostRefresh(int)
 {
-    if (m_bWindowExists)
+    if (!m_bWindowExists)
+        return;
+    if (QThread::currentThread() != thread())
+        m_bRefreshFromBoard = true;
+    // A change the running refresh finds while it reads is shown by it.
+    else if (m_bInRefresh)
+        return;
+    if (!m_bRefreshPending.exchange(true))
         QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
 }
 
@@ -271,7 +291,7 @@ void CVX2710SFView::EndPrintBurst()
 void CVX2710SFView::customEvent(QEvent* pEvent)
 {
     if (pEvent->type() == RefreshEventType())
-        OnRefresh();
+        OnRefreshRequest();
     else if (pEvent->type() == PrintWakeEventType())
         m_printQueue.Service();
     else if (pEvent->type() == PortStatusEventType())
@@ -281,6 +301,35 @@ void CVX2710SFView::customEvent(QEvent* pEvent)
     }
     else
         QWidget::customEvent(pEvent);
+}
+
+void CVX2710SFView::OnRefreshRequest()
+{
+    // The first change after a quiet spell shows at once; within a hold the
+    // refresh waits for its end and then shows the latest state.
+    if (m_bRefreshFromBoard.exchange(false) && m_lastRefresh.isValid())
+    {
+        const qint64 elapsed = m_lastRefresh.elapsed();
+        if (elapsed < kRefreshHoldMs)
+        {
+            if (!m_refreshHold.isActive())
+                m_refreshHold.start(static_cast<int>(kRefreshHoldMs - elapsed));
+            return;
+        }
+    }
+    RunRefresh();
+}
+
+void CVX2710SFView::RunRefresh()
+{
+    m_refreshHold.stop();
+    // Cleared before the flags are read: whatever is flagged from here on
+    // asks for a refresh of its own.
+    m_bRefreshPending = false;
+    m_lastRefresh.start();
+    m_bInRefresh = true;
+    OnRefresh();
+    m_bInRefresh = false;
 }
 
 void CVX2710SFView::OnRefresh()
@@ -293,11 +342,17 @@ void CVX2710SFView::OnRefresh()
 
 void CVX2710SFView::RefreshPanel()
 {
-    for (const SDisplayRow& row : DisplayTable())
+    const std::vector<SDisplayRow>& rows = DisplayTable();
+    bool bDiagramChanged = false;
+    for (std::size_t i = 0; i < rows.size(); ++i)
     {
         int value = 0;
-        if (m_processor.GetChangedBitfield(row.pszField, value, 1))
-            ApplyDisplayRow(row, value);
+        if (!m_processor.GetChangedBitfieldAt(m_anRowFields[i], value))
+            continue;
+        ApplyDisplayRow(rows[i], value);
+        // Taken from this pass: a second read could take a word stored since
+        // and leave its change unshown.
+        bDiagramChanged = bDiagramChanged || m_abDiagramRows[i];
     }
 
     for (int n = 0; n < static_cast<int>(kRegisterWordLabels.size()); ++n)
@@ -312,15 +367,8 @@ void CVX2710SFView::RefreshPanel()
 
     UpdatePortMark();
 
-    for (const char* field : kDiagramFields)
-    {
-        int value = 0;
-        if (m_processor.GetChangedBitfield(field, value, 1))
-        {
-            update();
-            break;
-        }
-    }
+    if (bDiagramChanged)
+        update();
 }
 
 void CVX2710SFView::ApplyDisplayRow(const SDisplayRow& row, int value)

@@ -4,11 +4,14 @@
 #include "engine/SyncPrintQueue.h"
 #include "registers/NotifyWindow.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDebuggerDlg;
 class CMainMenu;
@@ -81,6 +84,8 @@ private:
     void ConnectControls();
 
     // The refresh the bank asks for, and a console line.
+    void OnRefreshRequest();
+    void RunRefresh();
     void OnRefresh();
     void RefreshPanel();
     void ApplyDisplayRow(const SDisplayRow& row, int value);
@@ -122,6 +127,19 @@ private:
 
     std::unique_ptr<CPanelForm> m_pForm;
     CMainMenu* m_pMenu = nullptr;
+    // At most one refresh is posted at a time; the pending one shows every
+    // change flagged until it runs.
+    std::atomic<bool> m_bRefreshPending{false};
+    // A board line asked for the pending refresh: while lines keep coming the
+    // panel is refreshed at most once per hold.
+    std::atomic<bool> m_bRefreshFromBoard{false};
+    bool m_bInRefresh = false;
+    QElapsedTimer m_lastRefresh;
+    QTimer m_refreshHold;
+    // The bank's index of each display row's field.
+    std::vector<int> m_anRowFields;
+    // Rows whose change redraws the block diagram.
+    std::vector<bool> m_abDiagramRows;
     bool m_bInitialUpdateDone = false;
     // Message boxes and file dialogs of the menu commands.
     IPlatformServices* m_pPlatform;

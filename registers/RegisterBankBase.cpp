@@ -109,6 +109,12 @@ int CRegisterBankBase::GetBitfield(const std::string& name, int& value, int cach
     CBitfield* pField = LookupBitfield(name);
     if (!pField)
         return BANK_BITFIELD_NOT_FOUND;
+    return ReadBitfield(name, *pField, value, cached, skipHook);
+}
+
+int CRegisterBankBase::ReadBitfield(const std::string& name, CBitfield& field, int& value, int cached, int skipHook)
+{
+    CBitfield* pField = &field;
     if (!skipHook && BitfieldReadHook(name, value, cached, 0) == 5)
         return BANK_OK;
 
@@ -198,6 +204,24 @@ int CRegisterBankBase::GetChangedBitfield(const std::string& name, int& value, i
     return pField ? pField->m_nChanged : 0;
 }
 
+int CRegisterBankBase::BitfieldIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < m_vecBitfields.size(); ++i)
+        if (m_vecBitfields[i].first == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CRegisterBankBase::GetChangedBitfieldAt(int index, int& value)
+{
+    if (index < 0 || index >= static_cast<int>(m_vecBitfields.size()))
+        return 0;
+    auto& [name, pField] = m_vecBitfields[static_cast<std::size_t>(index)];
+    if (ReadBitfield(name, *pField, value, 1, 0) != BANK_OK)
+        return 0;
+    return pField->m_nChanged;
+}
+
 void CRegisterBankBase::SetAllChanged(bool changed)
 {
     for (auto& entry : m_mapBitfields)
@@ -217,7 +241,16 @@ void CRegisterBankBase::AddBitfield(const std::string& name, int width, int shif
 {
     if (m_mapBitfields.count(name))
         m_pOwner->Print("Duplicate register bit:  replacing register bit " + name, 1);
-    m_mapBitfields[name] = std::make_unique<CBitfield>(width, shift, max, min, registerKey, description);
+    auto& pField = m_mapBitfields[name];
+    pField = std::make_unique<CBitfield>(width, shift, max, min, registerKey, description);
+    // A replaced field keeps its place.
+    for (auto& entry : m_vecBitfields)
+        if (entry.first == name)
+        {
+            entry.second = pField.get();
+            return;
+        }
+    m_vecBitfields.emplace_back(name, pField.get());
 }
 
 void CRegisterBankBase::ResetToDefaults()

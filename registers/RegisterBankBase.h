@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CCommandHost;
 
@@ -41,6 +43,10 @@ public:
     int GetRegister(int index, int& word, int cached);
     int SetRegister(int index, int word, int noWrite);
     int GetChangedBitfield(const std::string& name, int& value, int cached);
+    // The same by the field's place in the table, for callers that look up
+    // every field on each refresh; -1 from BitfieldIndex names no field.
+    int BitfieldIndex(const std::string& name) const;
+    int GetChangedBitfieldAt(int index, int& value);
     void SetAllChanged(bool changed);
 
     void AddRegister(const std::string& key, int number, int defaultWord, const std::string& description);
@@ -54,9 +60,12 @@ public:
 protected:
     CRegister* LookupRegister(const std::string& key);
     CBitfield* LookupBitfield(const std::string& name);
+    int ReadBitfield(const std::string& name, CBitfield& field, int& value, int cached, int skipHook);
 
     int m_nContext;
     CCommandHost* m_pOwner;
     std::map<std::string, std::unique_ptr<CRegister>> m_mapRegisters;
     std::map<std::string, std::unique_ptr<CBitfield>> m_mapBitfields;
+    // The fields in the order they were added, each with its name.
+    std::vector<std::pair<std::string, CBitfield*>> m_vecBitfields;
 };

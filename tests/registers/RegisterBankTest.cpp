@@ -301,6 +301,39 @@ TEST_F(RegisterBankTest, FailedChipWriteIsPassedThrough)
     EXPECT_EQ(0xa900, Word(0)) << "a failed direct write keeps the cached word";
 }
 
+TEST_F(RegisterBankTest, ByIndexReadsAndFlagsAsByName)
+{
+    // After a refresh, a read-back changed RVol and TGain inside whole words.
+    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+        Field(g_aBitfieldDefs[i].pszName);
+    bank.SetAllChanged(false);
+    bank.SetRegister(0, 0xa500, 1);
+    bank.SetRegister(4, g_aRegisterDefs[4].nDefaultWord ^ 0x0010, 1);
+    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    {
+        const std::string name = g_aBitfieldDefs[i].pszName;
+        ASSERT_EQ(bank.BitfieldIndex(name), static_cast<int>(i)) << name;
+        int byIndex = -1;
+        const int changed = bank.GetChangedBitfieldAt(static_cast<int>(i), byIndex);
+        int byName = -1;
+        EXPECT_EQ(changed, bank.GetChangedBitfield(name, byName, 1)) << name;
+        EXPECT_EQ(byIndex, byName) << name;
+        EXPECT_EQ(changed, name == "RVol" || name == "TGain" ? 1 : 0) << name;
+    }
+    EXPECT_EQ(bank.BitfieldIndex("rvol"), -1);
+    for (int index : {-1, static_cast<int>(g_nBitfieldDefs)})
+    {
+        int value = 7;
+        EXPECT_EQ(bank.GetChangedBitfieldAt(index, value), 0);
+        EXPECT_EQ(value, 7);
+    }
+    // A replaced field keeps its place.
+    bank.AddBitfield("RVol", 4, 8, 15, 0, "00", "Rx Volume control");
+    EXPECT_EQ(bank.BitfieldIndex("RVol"), 3);
+    int value = 0;
+    EXPECT_EQ(bank.GetChangedBitfieldAt(static_cast<int>(g_nBitfieldDefs), value), 0);
+}
+
 TEST_F(RegisterBankTest, DuplicatesAreReportedWithTheirTexts)
 {
     bank.AddRegister("03", 3, 0x0006, "Register 3");

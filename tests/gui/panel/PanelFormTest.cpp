@@ -296,6 +296,49 @@ TEST_F(PanelRefresh, RawValueWithoutButtonOrTextShowsNoneAndError)
 
 namespace
 {
+// Counts the events of our own types that reach a widget.
+class CCustomEventCounter : public QObject
+{
+public:
+    int m_nEvents = 0;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() >= QEvent::User)
+            ++m_nEvents;
+        return false;
+    }
+};
+}
+
+TEST_F(PanelRefresh, RequestsWhileOnePendsAddNothingAndItShowsEveryChange)
+{
+    CCustomEventCounter counter;
+    m_pView->installEventFilter(&counter);
+    CRegisterBank& bank = *m_pView->GetProcessor().GetBank();
+    // Words stored whole, as the board's read-backs store them, each with
+    // its request; the refresh itself finds what changed.
+    bank.SetRegister(0, 0xa500, 1);
+    m_pView->PostRefresh(0);
+    bank.SetRegister(1, 0x2b02, 1);
+    m_pView->PostRefresh(0);
+    m_pView->GetProcessor().SetBitfield("AECD", 1, 0);
+    Pump();
+    EXPECT_EQ(counter.m_nEvents, 1);
+    EXPECT_EQ(TextOf(1113), "RVol: +15 dB");
+    EXPECT_EQ(TextOf(1125), "Reg 1: 2b02");
+    EXPECT_FALSE(IsChecked(Control(1001)));
+
+    // Nothing is left for a later refresh to find.
+    qobject_cast<QLabel*>(Control(1106))->setText("stale");
+    m_pView->PostRefresh(0);
+    Pump();
+    EXPECT_EQ(counter.m_nEvents, 2);
+    EXPECT_EQ(TextOf(1106), "stale");
+    m_pView->removeEventFilter(&counter);
+}
+
+namespace
+{
 // Records the rectangles the view is asked to paint.
 class CPaintRecorder : public QObject
 {

@@ -292,6 +292,34 @@ TEST_F(PanelReadBack, EveryRegisterOfTheAnswerIsShown)
     EXPECT_FALSE(IsChecked(Control(1005)));
 }
 
+TEST_F(PanelReadBack, EchoesThatKeepComingEndInTheLatestWordAndEveryLine)
+{
+    // Refreshes are held while lines keep arriving; the last word still
+    // shows, and the console still gets every line in order.
+    m_pView->OpenConsole();
+    std::string stream;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60; ++i)
+    {
+        for (const std::string& line : {std::string(i % 2 ? "wr a500" : "wr a400"), "status " + std::to_string(i)})
+        {
+            stream += line + "\r\n>";
+            expected.push_back("-> " + line);
+        }
+    }
+    stream += "wr a700\r\n";
+    expected.push_back("-> wr a700");
+    m_pty.Write(stream);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TextOf(1113) == "RVol: +9 dB"; }, kDeadlineMs));
+    EXPECT_EQ(TextOf(1122), "Reg 0: a700");
+    EXPECT_EQ(qobject_cast<QSlider*>(Control(1138))->value(), 8);
+    std::vector<std::string> shown;
+    for (const QString& line : m_pView->GetDebuggerDlg()->OutputEdit()->toPlainText().split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("-> ")))
+            shown.push_back(line.trimmed().toStdString());
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(PanelReadBack, ClosingWhileTheBoardTalksDoesNotHang)
 {
     // Lines keep arriving while nobody pumps the GUI thread; the receive
