@@ -129,6 +129,14 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
                 return badValue("a number of lines of at least 1");
             options.nHangupAfter = n;
         }
+        else if (strName == "--split-answers")
+        {
+            if (!takeValue())
+                return EParseResult::Error;
+            if (!ParseUnsigned(strValue, 60000, n) || n == 0)
+                return badValue("a time of 1 to 60000 milliseconds");
+            options.nSplitMs = n;
+        }
         else if (strName == "--seed")
         {
             if (!takeValue())
@@ -196,6 +204,9 @@ std::string BoardHelpText(const std::string& strProgram)
            "                     count), wait until the answers are read (at most\n"
            "                     3 s), then close the port\n"
            "                     like a pulled cable and exit with status 0\n"
+           "  --split-answers MS send each answer of two or more lines in two writes,\n"
+           "                     split between lines, the second MS milliseconds after\n"
+           "                     the first (as a slow firmware does)\n"
            "  --seed N           seed of the noise and random flood (default 1)\n"
            "  --report-opens     print \"opened\" on standard output when a program\n"
            "                     opens the port, \"closed\" when the last one lets go\n"

@@ -22,6 +22,9 @@ struct SBoardOptions
     bool bEcho = true;
     // Tell on standard output when a program opens the port and lets go of it.
     bool bReportOpens = false;
+    // Each answer of two or more lines goes out in two writes this many
+    // milliseconds apart (split between lines); 0 sends it whole.
+    std::uint64_t nSplitMs = 0;
     std::uint64_t nSeed = 1;
 };
 

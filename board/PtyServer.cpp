@@ -170,6 +170,7 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
 {
     for (;;)
     {
+        ReleaseHeld(Clock::now());
         if (!WriteMaster())
             return 1;
         TopUpFlood();
@@ -271,6 +272,7 @@ void CPtyServer::OnLastClose()
 {
     Report("closed");
     m_strOut.clear();
+    m_strHeld.clear();
     m_nOutPos = 0;
     tcflush(m_nSlave, TCIFLUSH);
     ioctl(m_nSlave, TIOCNXCL);
@@ -301,7 +303,7 @@ bool CPtyServer::ReadMaster()
     std::string strAnswer;
     // Bytes after the last line before a hang-up are lost with the cable.
     m_board.Receive(std::string_view(buffer.data(), static_cast<std::size_t>(n)), strAnswer, nLimit);
-    Enqueue(strAnswer);
+    EnqueueAnswer(strAnswer, Clock::now());
     return true;
 }
 
@@ -324,6 +326,41 @@ void CPtyServer::Record(const char* pData, std::size_t nSize)
         pData += n;
         nSize -= static_cast<std::size_t>(n);
     }
+}
+
+void CPtyServer::EnqueueAnswer(const std::string& str, Clock::time_point now)
+{
+    if (m_options.nSplitMs == 0 || str.empty())
+    {
+        Enqueue(str);
+        return;
+    }
+    // Behind a held part, to keep the order.
+    if (!m_strHeld.empty())
+    {
+        m_strHeld += str;
+        return;
+    }
+    // Split at the first line end from the middle on.
+    const std::size_t nFeed = str.find('\n', str.size() / 2);
+    const std::size_t nSplit = nFeed == std::string::npos || nFeed + 1 >= str.size() ? std::string::npos : nFeed + 1;
+    if (nSplit == std::string::npos)
+    {
+        Enqueue(str);
+        return;
+    }
+    Enqueue(str.substr(0, nSplit));
+    m_strHeld = str.substr(nSplit);
+    m_heldDue = now + std::chrono::milliseconds(m_options.nSplitMs);
+}
+
+void CPtyServer::ReleaseHeld(Clock::time_point now)
+{
+    if (m_strHeld.empty() || now < m_heldDue)
+        return;
+    std::string strHeld;
+    strHeld.swap(m_strHeld);
+    Enqueue(strHeld);
 }
 
 void CPtyServer::TopUpFlood()
@@ -381,6 +418,18 @@ int CPtyServer::PollTimeout(Clock::time_point now)
 {
     if (m_bHangingUp)
         return 10;
+    if (!m_strHeld.empty())
+    {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_heldDue - now).count();
+        const int nHeld = static_cast<int>(std::max<long long>(1, wait));
+        const int nPaced = PacedTimeout(now);
+        return nPaced < 0 ? nHeld : std::min(nHeld, nPaced);
+    }
+    return PacedTimeout(now);
+}
+
+int CPtyServer::PacedTimeout(Clock::time_point now)
+{
     if (!IsConnected() || Pending() == 0 || Allowance(now) > 0)
         return -1;
     // Until the next byte is due.

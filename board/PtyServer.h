@@ -39,9 +39,12 @@ private:
     void Record(const char* pData, std::size_t nSize);
     void TopUpFlood();
     void Enqueue(const std::string& str);
+    void EnqueueAnswer(const std::string& str, Clock::time_point now);
+    void ReleaseHeld(Clock::time_point now);
     bool WriteMaster();
     std::size_t Allowance(Clock::time_point now);
     int PollTimeout(Clock::time_point now);
+    int PacedTimeout(Clock::time_point now);
     bool HangupDone(Clock::time_point now);
     void CloseLine();
     void RemoveLink();
@@ -75,6 +78,10 @@ private:
     Clock::time_point m_epoch;
     std::uint64_t m_nSentSinceEpoch = 0;
     Clock::time_point m_lastWrite;
+
+    // --split-answers: the second part of an answer, sent at m_heldDue.
+    std::string m_strHeld;
+    Clock::time_point m_heldDue;
 
     bool m_bHangingUp = false;
     Clock::time_point m_hangupDeadline;

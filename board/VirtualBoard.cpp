@@ -6,9 +6,10 @@
 #include <cstdio>
 
 // Answer texts are chosen so that the PC never mistakes one for register
-// data: only the register reports contain "wr " or "rd", and no other line
-// begins with a hexadecimal digit (the PC takes such lines as words while it
-// waits for a read-back).
+// data: only the register reports contain "wr " or "rd" (the usage texts
+// quote 'wr' and 'mwr' for that reason), and no other line begins with a
+// hexadecimal digit (the PC takes such lines as words while it waits for a
+// read-back).
 namespace
 {
 constexpr char s_szVersion[] = "VXB2710 firmware version 1.0 (virtual)";
@@ -247,7 +248,7 @@ void CVirtualBoard::WriteWord(const Words& words, std::string& out)
     int nWord = 0;
     if (words.size() != 2 || !ParseHex(words[1], 4, nWord))
     {
-        AddLine(out, "Usage: wr xxxb (b/2 = register)");
+        AddLine(out, "Usage: 'wr' xxxb (b/2 = register)");
         return;
     }
     const int nRegister = (nWord >> 1) & 7;
@@ -521,7 +522,7 @@ void CVirtualBoard::MemoryWrite(const Words& words, std::string& out)
     if (words.size() != 4 || !ParseHex(words[1], 4, nAddress) || !ParseHex(words[2], 2, nByte)
         || (words[3] != "r" && words[3] != "e"))
     {
-        AddLine(out, "Usage: mwr abcd ef g (g = r for SRAM, e for EEPROM)");
+        AddLine(out, "Usage: 'mwr' abcd ef g (g = r for SRAM, e for EEPROM)");
         return;
     }
     char sz[80];

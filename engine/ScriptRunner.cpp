@@ -45,9 +45,6 @@ int CScriptRunner::Run(std::string scriptName, std::string logName)
             return 0;
         }
         ++lineNumber;
-        // Scripts written on Windows run unchanged.
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
         if (text.empty())
             continue;
         if (result == CExclusiveFile::ReadResult::Truncated)

@@ -115,6 +115,35 @@ void CBoardLink::OnReceive(const char* data, int count)
     }
 }
 
+void CBoardLink::OnReceiveBurstBegin()
+{
+    m_bInBurst = true;
+}
+
+void CBoardLink::OnReceiveBurstEnd()
+{
+    m_bInBurst = false;
+    for (const SHeldWord& held : m_aHeldWords)
+        StoreWord(held.nWord, held.bReadBack);
+    m_aHeldWords.clear();
+}
+
+void CBoardLink::Store(int word, bool readBack)
+{
+    if (m_bInBurst)
+        m_aHeldWords.push_back({word, readBack});
+    else
+        StoreWord(word, readBack);
+}
+
+void CBoardLink::StoreWord(int word, bool readBack)
+{
+    m_pBank->SetRegister((word >> 1) & 7, word, 1);
+    m_pProcessor->NotifyRefresh(0);
+    if (readBack)
+        NoteReadBack(word);
+}
+
 void CBoardLink::HandleBoardLine(const std::string& line)
 {
     m_pProcessor->Print("-> " + line, 1);
@@ -123,10 +152,7 @@ void CBoardLink::HandleBoardLine(const std::string& line)
     if (line.find("wr ") != std::string::npos)
     {
         if (ScanAfter(line, "wr", word))
-        {
-            m_pBank->SetRegister((word >> 1) & 7, word, 1);
-            m_pProcessor->NotifyRefresh(0);
-        }
+            Store(word, false);
         return;
     }
     if (line.find("rd") != std::string::npos)
@@ -144,10 +170,8 @@ void CBoardLink::HandleBoardLine(const std::string& line)
     }
     if (ScanHex(line, word))
     {
-        m_pBank->SetRegister((word >> 1) & 7, word, 1);
-        m_pProcessor->NotifyRefresh(0);
+        Store(word, true);
         --g_nReadBackCount;
-        NoteReadBack(word);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CCommandHost;
 class CRegisterBank;
@@ -26,6 +27,8 @@ public:
     int SendLine(std::string& line);
     void OnReceive(const char* data, int count) override;
     void HandleBoardLine(const std::string& line);
+    void OnReceiveBurstBegin() override;
+    void OnReceiveBurstEnd() override;
 
     // Received text without a carriage return is held up to this length; a
     // board that never ends its line has it handed on in lines of this size.
@@ -44,4 +47,20 @@ private:
     // The registers read back since the port opened, one bit each. Receive
     // thread, and the opening thread before the receive thread starts.
     unsigned m_nReadBack = 0;
+
+    // A read-back word also counts towards the panel having been read.
+    void Store(int word, bool readBack);
+    void StoreWord(int word, bool readBack);
+
+    // Receive thread only. Inside a burst, Print may return before its line
+    // is shown (the UI thread can be busy running a script), so the words of
+    // the burst's lines are stored only once every line has been shown:
+    // print, then store, whatever the speed the bytes came at.
+    struct SHeldWord
+    {
+        int nWord;
+        bool bReadBack;
+    };
+    bool m_bInBurst = false;
+    std::vector<SHeldWord> m_aHeldWords;
 };

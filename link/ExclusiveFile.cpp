@@ -102,8 +102,12 @@ CExclusiveFile::ReadResult CExclusiveFile::ReadLine(std::string& line)
     line.clear();
     if (m_fd < 0)
         return ReadResult::Error;
+    // One byte beyond the bound is kept, so that a line of exactly kMaxLine
+    // characters still fits with the carriage return of its CR LF end.
+    constexpr std::size_t kKeep = kMaxLine + 1;
     bool any = false;
     bool truncated = false;
+    bool fed = false;
     for (;;)
     {
         if (m_nPos >= m_nLength && !Fill())
@@ -118,7 +122,7 @@ CExclusiveFile::ReadResult CExclusiveFile::ReadLine(std::string& line)
         const char* begin = m_achBuffer.data() + m_nPos;
         const char* feed = static_cast<const char*>(std::memchr(begin, '\n', m_nLength - m_nPos));
         const std::size_t take = feed ? static_cast<std::size_t>(feed - begin) : m_nLength - m_nPos;
-        const std::size_t room = kMaxLine - line.size();
+        const std::size_t room = kKeep - line.size();
         if (take > room)
             truncated = true;
         line.append(begin, take < room ? take : room);
@@ -126,8 +130,18 @@ CExclusiveFile::ReadResult CExclusiveFile::ReadLine(std::string& line)
         if (feed)
         {
             ++m_nPos;
+            fed = true;
             break;
         }
+    }
+    // Only a carriage return just before the line feed ends the line with
+    // it; one at the very end of the file is part of the last line.
+    if (fed && !truncated && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.size() > kMaxLine)
+    {
+        truncated = true;
+        line.resize(kMaxLine);
     }
     return truncated ? ReadResult::Truncated : ReadResult::Line;
 }

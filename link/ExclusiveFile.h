@@ -14,7 +14,7 @@ class CExclusiveFile
 public:
     enum class ReadResult
     {
-        Line,      // a whole line, without its line feed
+        Line,      // a whole line, without its line feed (nor a CR before it)
         Truncated, // a line longer than kMaxLine: its first kMaxLine bytes
         End,       // no more lines
         Error,     // the file could not be read
@@ -34,7 +34,9 @@ public:
     bool CreateForWriting(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
 
-    // The next line; a last line without a line feed is a line too.
+    // The next line; a last line without a line feed is a line too. A line
+    // ends at a line feed; a carriage return just before it is not part of
+    // the line, one at the end of the file is.
     ReadResult ReadLine(std::string& line);
     bool Write(const std::string& text);
     void Close();

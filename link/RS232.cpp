@@ -562,12 +562,14 @@ void CRS232::BeginBurst()
 {
     if (m_fnBurstBegin)
         m_fnBurstBegin();
+    OnReceiveBurstBegin();
 }
 
 void CRS232::EndBurst()
 {
     if (m_fnBurstEnd)
         m_fnBurstEnd();
+    OnReceiveBurstEnd();
 }
 
 std::string CRS232::DevicePath(int port)

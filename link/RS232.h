@@ -26,6 +26,10 @@ public:
 
     // Receive hook, called on the receive thread with 1 to 127 bytes.
     virtual void OnReceive(const char* data, int count);
+    // Called on the receive thread before a run of OnReceive calls, and after
+    // it once the end burst hook has returned (its console lines are shown).
+    virtual void OnReceiveBurstBegin() {}
+    virtual void OnReceiveBurstEnd() {}
 
     int InitIOEvents();
     int OpenConnection(int port);

@@ -27,7 +27,8 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     std::string strError;
     ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random",
                                  "--noise", "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7",
-                                 "--report-opens", "--record", "/tmp/wire"},
+                                 "--report-opens", "--record", "/tmp/wire",
+                                 "--split-answers", "50"},
                                 options, strError),
               EParseResult::Run)
         << strError;
@@ -42,6 +43,7 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     EXPECT_EQ(options.nSeed, 7u);
     EXPECT_TRUE(options.bReportOpens);
     EXPECT_EQ(options.strRecord, "/tmp/wire");
+    EXPECT_EQ(options.nSplitMs, 50u);
 }
 
 TEST(BoardOptionsTest, HelpListsEveryOption)
@@ -51,8 +53,8 @@ TEST(BoardOptionsTest, HelpListsEveryOption)
     EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, strError), EParseResult::Help);
     const std::string strHelp = BoardHelpText("vxb2710-board");
     for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--noise", "--drop-cr",
-                            "--hangup-after", "--seed", "--report-opens", "--record", "--help",
-                            "standard input"})
+                            "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record",
+                            "--help", "standard input"})
         EXPECT_NE(strHelp.find(psz), std::string::npos) << psz;
 }
 
@@ -91,6 +93,8 @@ TEST(BoardOptionsTest, RefusesBadOptions)
         {"--help", "--version"},
         {"--link", "/tmp/x", "--version"},
         {"--version=1"},
+        {"--split-answers", "0"},
+        {"--split-answers", "60001"},
     };
     for (const auto& args : aCases)
     {

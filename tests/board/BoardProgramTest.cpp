@@ -235,6 +235,19 @@ TEST(BoardProgramTest, DropCrSendsLinesWithoutCarriageReturns)
     EXPECT_EQ(port.Command("rd 0"), "rd 0\nrd 0\na400\n>");
 }
 
+TEST(BoardProgramTest, SplitAnswersSendsTheSecondHalfLater)
+{
+    // Long enough that the first half is surely read before the second comes.
+    CBoardProcess board({"--split-answers", "5000"});
+    CTestPort port(board.GetSlavePath());
+    ASSERT_TRUE(port.IsOpen());
+    ASSERT_TRUE(port.Send("rd\r"));
+    const std::string first = port.ReadUntil([](const std::string& s) { return s.find("a400\r\n") != std::string::npos; });
+    EXPECT_EQ(first, "rd\r\nrd: registers 0 to 5\r\na400\r\n");
+    const std::string rest = port.ReadAnswer(1, 30s);
+    EXPECT_EQ(rest, "2a02\r\n0004\r\n0006\r\n0008\r\n000a\r\n>");
+}
+
 TEST(BoardProgramTest, HangupAfterClosesTheLineAfterThatManyAnswers)
 {
     CTempDir dir;

@@ -254,7 +254,7 @@ TEST_F(VirtualBoardTest, BoardEventsAnswerShortLines)
         {"pd 5", "Usage: pd [1..4]"},
         {"mwr 0400 12 r", "Memory write 12 to 0400 in SRAM"},
         {"mwr ffff 1 e", "Memory write 01 to ffff in EEPROM"},
-        {"mwr 0400 12 x", "Usage: mwr abcd ef g (g = r for SRAM, e for EEPROM)"},
+        {"mwr 0400 12 x", "Usage: 'mwr' abcd ef g (g = r for SRAM, e for EEPROM)"},
         {"uc", "Jumper UC set"},
         {"ext", "Jumper EXT set"},
         {"d 5551234", "Number dialled: 5551234"},
@@ -273,8 +273,8 @@ TEST_F(VirtualBoardTest, BoardEventsAnswerShortLines)
 }
 
 // Only the register reports may look like register data to the PC: any other
-// line with "rd", a "wr" word or a leading number would put wrong words into
-// its bank during a read-back.
+// line with "rd", a "wr " or a leading number would put wrong words into its
+// bank during a read-back, or keep a finished read-back from ending.
 TEST_F(VirtualBoardTest, OtherAnswersNeverReadAsRegisterData)
 {
     const char* const apszLines[] = {
@@ -295,7 +295,7 @@ TEST_F(VirtualBoardTest, OtherAnswersNeverReadAsRegisterData)
                 continue;
             }
             EXPECT_EQ(line.find("rd"), std::string::npos) << psz << ": " << line;
-            EXPECT_FALSE(PcStoresWord(line)) << psz << ": " << line;
+            EXPECT_EQ(line.find("wr "), std::string::npos) << psz << ": " << line;
             EXPECT_FALSE(PcReadsNumber(line)) << psz << ": " << line;
             EXPECT_EQ(line.find_first_of(">\r"), std::string::npos) << psz << ": " << line;
         }

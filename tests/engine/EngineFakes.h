@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     std::vector<std::string> m_astrMessages;
     std::deque<std::string> m_astrDialogPaths; // answers of the file dialogs; "" (cancel) when empty
     std::function<void()> m_fnOnPause;
+    // Sleep for real as well, for tests in which the board must have time
+    // to answer while the UI thread is held.
+    bool m_bSleepForReal = false;
 
     int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) override
     {
@@ -53,6 +57,8 @@ public:
     {
         m_anSleeps.push_back(milliseconds);
         m_nTick += milliseconds;
+        if (m_bSleepForReal)
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
     void MessageBeep() override { ++m_nBeeps; }
     void PauseBox(const std::string& text) override

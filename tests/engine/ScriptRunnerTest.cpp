@@ -1,6 +1,7 @@
 #include "EngineFakes.h"
 
 #include "engine/CommandProcessor.h"
+#include "link/ExclusiveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,10 @@ const LogCase kLogCases[] = {
     {"replies of hardware and open", "hardware 0\nhardware -q\nopen\n", "> hardware 0\n0\n> hardware -q\n0\n> open\n0\n", 0},
     {"binary bytes", std::string("// a\0b\x01\xff\n", 9), std::string("> // a\0b\x01\xff\n", 11), 1},
     {"long line", "// " + std::string(200000, 'x') + "\n", "> // " + std::string(200000, 'x') + "\n", 1},
+    // Only a carriage return before a line feed ends the line with it.
+    {"carriage return ending the last line", "get Mic\r", "> get Mic\r\n1\n", 0},
+    {"lone carriage return as the last line", "get Mic\n\r", "> get Mic\n1\n> \r\n", 1},
+    {"carriage return inside a line", "// a\rb\n", "> // a\rb\n", 1},
 };
 
 TEST_F(ScriptRunnerTest, LogHoldsEachLineAndItsReply)
@@ -228,6 +233,46 @@ TEST_F(ScriptRunnerTest, OverlongLineIsSkippedWithAMessage)
     const Lines lines = m_window.Lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Error - Line 1 of \"big.txt\" is longer than 1048576 characters.  Skipped.");
+}
+
+// The line feed, and a carriage return just before it, are not part of the
+// line: a line of exactly the bound runs with either line end.
+TEST_F(ScriptRunnerTest, LineOfTheBoundRunsWithEitherLineEnd)
+{
+    const std::size_t bound = CExclusiveFile::kMaxLine;
+    const std::string command = "// ";
+    struct SBoundCase
+    {
+        std::size_t nLength;
+        const char* pszEnd;
+        bool bRuns;
+    };
+    const SBoundCase cases[] = {
+        {bound, "\n", true},      {bound, "\r\n", true},      {bound, "", true},
+        {bound + 1, "\n", false}, {bound + 1, "\r\n", false}, {bound + 1, "", false},
+    };
+    for (const SBoundCase& c : cases)
+    {
+        const std::string line = command + std::string(c.nLength - command.size(), 'x');
+        WriteFile("edge.txt", "get RVol\n" + line + c.pszEnd);
+        m_window.Clear();
+        m_platform.m_nBeeps = 0;
+        EXPECT_EQ(Run("script edge.txt"), 1);
+        const std::string log = ReadFile("edge.txt.log");
+        const std::string where = std::to_string(c.nLength) + " characters, end " + (*c.pszEnd ? "LF/CRLF" : "none");
+        if (c.bRuns)
+        {
+            EXPECT_EQ(log, "> get RVol\n4\n> " + line + "\n") << where;
+        }
+        else
+        {
+            EXPECT_EQ(log, "> get RVol\n4\n") << where;
+            const Lines lines = m_window.Lines();
+            ASSERT_EQ(lines.size(), 4u) << where;
+            EXPECT_EQ(lines[2], "Error - Line 2 of \"edge.txt\" is longer than 1048576 characters.  Skipped.") << where;
+            EXPECT_EQ(m_platform.m_nBeeps, 1) << where;
+        }
+    }
 }
 
 TEST_F(ScriptRunnerTest, QuitAndDelayInsideAScript)

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-
+#include <iterator>
 #include <unistd.h>
 
 using menutest::CMenuViewFixture;
@@ -111,3 +111,67 @@ TEST_F(BoardRoundTrip, SavedSetupRestoresAllSixRegisters)
     EXPECT_TRUE(PumpUntil([&] { return Marked(32889); }));
     EXPECT_TRUE(m_platform.m_astrMessages.empty());
 }
+
+namespace
+{
+using BoardArgs = std::vector<std::string>;
+
+struct SParamBoardHolder
+{
+    CBoardProcess m_board{::testing::WithParamInterface<BoardArgs>::GetParam()};
+};
+
+// The view on COM1 with a board of the given options behind it.
+class ScriptReadBack : protected SParamBoardHolder,
+                       public CMenuViewFixture,
+                       public ::testing::WithParamInterface<BoardArgs>
+{
+protected:
+    ScriptReadBack() : CMenuViewFixture({m_board.GetSlavePath()}) {}
+};
+
+std::string BoardName(const ::testing::TestParamInfo<BoardArgs>& info)
+{
+    static const char* const kNames[] = {"Fast", "Paced19200", "SplitWrites"};
+    return kNames[info.index];
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}
+
+// A script sees the bank as it was when the run began, whatever speed the
+// board's answers arrive at: their lines are shown, and their words stored,
+// once the run has ended.
+TEST_P(ScriptReadBack, ReadBackDuringAScriptLandsAfterIt)
+{
+    ASSERT_FALSE(m_board.GetSlavePath().empty());
+    ASSERT_EQ(Get("RVol"), 4);
+
+    CTempDir dir;
+    {
+        std::ofstream script("readback.txt");
+        // RVol 5 behind the PC's back: the board does not echo the write.
+        script << "echo_off\nwr a500\necho_on\nrd\ndelay 500\nget RVol\n";
+    }
+    m_platform.m_bSleepForReal = true;
+    Processor().RunCommand("script readback.txt");
+    m_platform.m_bSleepForReal = false;
+
+    const std::string log = ReadFile("readback.txt.log");
+    EXPECT_TRUE(log.ends_with("> get RVol\n4\n")) << log;
+
+    // After the run the bank holds the board's words.
+    EXPECT_TRUE(PumpUntil([&] { return Registers()[0] == 0xa500; })) << std::hex << Registers()[0];
+    EXPECT_EQ(Get("RVol"), 5);
+}
+
+// As fast as the reader takes it, at the real line's pace, and a firmware
+// that sends its read-back in two writes 50 ms apart.
+INSTANTIATE_TEST_SUITE_P(Boards, ScriptReadBack,
+                         ::testing::Values(BoardArgs{}, BoardArgs{"--baud", "19200"},
+                                           BoardArgs{"--split-answers", "50"}),
+                         BoardName);
