@@ -1,6 +1,6 @@
 #include "BatchMode.h"
 
-#include "QtPlatformServices.h"
+#include "PortOptions.h"
 #include "SignalBridge.h"
 
 #include "engine/CommandProcessor.h"
@@ -158,10 +158,11 @@ int RunBatch(const SBatchOptions& options, int argc, char** argv)
     // has returned: no settling, the same close and store.
     CSignalBridge stop;
     QObject::connect(&stop, &CSignalBridge::Stop, &app, &QCoreApplication::quit);
-    CQtPlatformServices platform;
+    CBatchPlatformServices platform(options.nPort);
     CBatchConsole console;
     auto processor = std::make_unique<CCommandProcessor>(&console, &platform);
     console.Attach(processor.get());
+    WarnIfStartPortClosed(*processor);
 
     std::string line = "script " + options.strScript;
     if (!options.strLog.empty())

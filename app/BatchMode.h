@@ -8,6 +8,8 @@ struct SBatchOptions
     std::string strLog;
     // How long the board must stay quiet after the script before shutdown.
     int nSettleMs = 200;
+    // "--port N": COMn instead of the remembered port; 0 for none.
+    int nPort = 0;
 };
 
 // Batch mode: starts like the desktop program without any window, runs

@@ -36,7 +36,7 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
     setCentralWidget(m_pView);
 
     m_pCorner = new CMenuBarCorner(menuBar());
-    AddPortCorner(*m_pCorner, m_pView, pPlatform);
+    new CPortCorner(*m_pCorner, m_pView, pPlatform);
 }
 
 CMainFrame::~CMainFrame() = default;

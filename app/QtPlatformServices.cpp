@@ -1,5 +1,6 @@
 #include "QtPlatformServices.h"
 
+#include "engine/CommandProcessor.h"
 #include "link/RS232.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,18 @@ CQtPlatformServices::CQtPlatformServices()
 {
     CRS232::SetDeviceLookup([](int port) {
         QSettings settings(kOrganization, kApplication);
-        return settings.value(QStringLiteral("Comm/Device%1").arg(port)).toString().toStdString();
+        return settings.value(DeviceKey(port)).toString().toStdString();
     });
+}
+
+QString CQtPlatformServices::DeviceEntry(int port)
+{
+    return QStringLiteral("Device%1").arg(port);
+}
+
+QString CQtPlatformServices::DeviceKey(int port)
+{
+    return QString::fromLatin1(CCommandProcessor::kSettingsSection) + QLatin1Char('/') + DeviceEntry(port);
 }
 
 CQtPlatformServices::~CQtPlatformServices() = default;

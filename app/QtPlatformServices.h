@@ -2,6 +2,8 @@
 
 #include "engine/PlatformServices.h"
 
+#include <QString>
+
 #include <atomic>
 
 // The platform services on Qt Core: the settings store, the tick counter and
@@ -13,6 +15,11 @@ class CQtPlatformServices : public IPlatformServices
 public:
     static constexpr const char* kOrganization = "Local AppWizard-Generated Applications";
     static constexpr const char* kApplication = "VXB2710";
+
+    // The setting that names the device behind COMn: "Device<n>" in
+    // section "Comm".
+    static QString DeviceEntry(int port);
+    static QString DeviceKey(int port);
 
     // Also points the serial layer at the "Comm/Device<n>" settings.
     CQtPlatformServices();

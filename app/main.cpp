@@ -1,5 +1,6 @@
 #include "BatchMode.h"
 #include "ColourScheme.h"
+#include "PortOptions.h"
 #include "Screenshot.h"
 #include "SetupTool.h"
 #include "Windowed.h"
@@ -30,6 +31,7 @@ const char kHelp[] =
     "       vxb2710 --compare SETUP SETUP\n"
     "       vxb2710 --export c|json|script SETUP [OUTPUT]\n"
     "       vxb2710 [--palette dark|light] --screenshot DIR\n"
+    "       vxb2710 --list-ports\n"
     "       vxb2710 --help | --version\n"
     "\n"
     "  SETUP                 load this setup file once the window is shown, as\n"
@@ -56,6 +58,10 @@ const char kHelp[] =
     "  --screenshot DIR      open the console and the register details, type a\n"
     "                        few commands, save DIR/panel.png, console.png,\n"
     "                        registers.png and about.png, and exit\n"
+    "  --port N              with --batch: open COMN (1 to 4) at start instead of\n"
+    "                        the last port used, which stays stored as it was\n"
+    "  --list-ports          list the serial devices present and the device\n"
+    "                        behind each of COM1 to COM4\n"
     "  --help                show this text\n"
     "  --version             show the program's version\n"
     "\n"
@@ -153,6 +159,8 @@ int main(int argc, char** argv)
         const int status = RunSetupTool(argc, argv, why);
         return why.empty() ? status : BadCommandLine(why);
     }
+    if (argc == 2 && std::strcmp(argv[1], "--list-ports") == 0)
+        return RunListPorts(argc, argv);
 
     SBatchOptions options;
     // The windowed program: a setup file, as the desktop passes it, and
@@ -187,6 +195,12 @@ int main(int argc, char** argv)
                 return BadCommandLine("--type needs one console line, without line breaks");
             typed.emplace_back(argv[++i]);
         }
+        else if (arg == "--port")
+        {
+            if (i + 1 >= argc || !ParsePortOption(argv[i + 1], options.nPort))
+                return BadCommandLine("--port needs a port number from 1 to 4");
+            ++i;
+        }
         else if (arg.size() > 1 && arg[0] == '-')
             return BadCommandLine("unknown option " + arg);
         else if (!batch && !hasSetup && arg != "-")
@@ -206,6 +220,8 @@ int main(int argc, char** argv)
     {
         if (settle)
             return BadCommandLine("--settle goes with --batch");
+        if (options.nPort != 0)
+            return BadCommandLine("--port goes with --batch");
         if (hasSetup)
         {
             const std::string problem = SetupFileProblem(setup.c_str());

@@ -10,12 +10,6 @@
 
 #include <cstdio>
 
-namespace
-{
-const char* const kSettingsSection = "Comm";
-const char* const kSettingsPort = "Port";
-}
-
 CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServices* pPlatform)
     : CCommandHost(pNotifyWindow), m_pPlatform(pPlatform)
 {

@@ -17,6 +17,10 @@ class IPlatformServices;
 class CCommandProcessor : public CCommandHost
 {
 public:
+    // Where the remembered port is kept between runs.
+    static constexpr const char* kSettingsSection = "Comm";
+    static constexpr const char* kSettingsPort = "Port";
+
     CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServices* pPlatform);
     virtual ~CCommandProcessor();
     CCommandProcessor(const CCommandProcessor&) = delete;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-svg-dev fonts-liberation2
+          qt6-base-dev qt6-serialport-dev qt6-svg-dev fonts-liberation2
           clang libclang-rt-14-dev
           dpkg-dev file lintian desktop-file-utils appstream
           python3 xvfb openbox xdotool x11-utils dbus at-spi2-core python3-pyatspi)

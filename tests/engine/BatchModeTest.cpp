@@ -313,3 +313,48 @@ TEST_F(BatchModeTest, TalksToTheVirtualBoard)
 }
 }
 
+
+namespace
+{
+TEST_F(BatchModeTest, ListPortsSaysWhereEachPortLeads)
+{
+    const SRun run = Run({"--list-ports"});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    const std::string pty = m_pty.SlavePath();
+    EXPECT_NE(run.strOut.find("  " + pty + "\n      named by: VXB2710_COM1\n"), std::string::npos) << run.strOut;
+    EXPECT_NE(run.strOut.find("Ports:\n  COM1  " + pty + "  (environment VXB2710_COM1)\n"), std::string::npos);
+    const std::string absent = (m_dir.Path() / "absent2").string();
+    EXPECT_NE(run.strOut.find("  COM2  " + absent + "  (environment VXB2710_COM2; not present)\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("rs232err.txt"));
+}
+
+TEST_F(BatchModeTest, PortOptionOpensThatPortAndKeepsTheStoredOne)
+{
+    StorePort(3);
+    WriteFile("q.txt", "open\n");
+    SRun run = Run({"--settle", "0", "--port", "1", "--batch", "q.txt"});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(ReadFile("q.txt.log"), "> open\n1\n");
+    EXPECT_EQ(run.strErr, "");
+    EXPECT_NE(ReadFile(SettingsFile()).find("Port=3"), std::string::npos);
+
+    // A port that does not open is a warning with the device and the reason.
+    run = Run({"--settle", "0", "--port", "2", "--batch", "q.txt"});
+    EXPECT_EQ(run.nStatus, 0);
+    EXPECT_EQ(run.strErr, "vxb2710: warning: unable to open COM2 (" + (m_dir.Path() / "absent2").string() +
+                              "): No such device\n");
+    EXPECT_NE(ReadFile(SettingsFile()).find("Port=3"), std::string::npos);
+
+    // The stored port failing at start says so too.
+    run = Run({"--settle", "0", "--batch", "q.txt"});
+    EXPECT_EQ(run.strErr, "vxb2710: warning: unable to open COM3 (" + (m_dir.Path() / "absent3").string() +
+                              "): No such device\n");
+
+    for (const Lines& bad : {Lines{"--port", "5", "--batch", "q.txt"}, Lines{"--port", "x", "--batch", "q.txt"},
+                             Lines{"--batch", "q.txt", "--port"}, Lines{"--port", "1"}})
+    {
+        run = Run(bad);
+        EXPECT_EQ(run.nStatus, 2) << bad[1];
+    }
+}
+}
