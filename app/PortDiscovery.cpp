@@ -2,6 +2,7 @@
 
 #include "QtPlatformServices.h"
 
+#include "link/DeviceWatch.h"
 #include "link/RS232.h"
 
 #include <QDir>
@@ -22,8 +23,8 @@ QString Hex4(quint16 value)
 // Where a link leads; the path itself when it leads nowhere.
 QString NodeOf(const QString& path)
 {
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return target.isEmpty() ? path : target;
+    const std::string node = DeviceNode(path.toStdString());
+    return node.empty() ? path : QString::fromStdString(node);
 }
 
 SSerialDevice FromInfo(const QSerialPortInfo& info)

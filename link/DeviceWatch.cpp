@@ -32,7 +32,9 @@ std::string ExistingFolder(const std::string& path)
     return folder.empty() ? std::string("/") : folder.string();
 }
 
-std::string NodeOf(const std::string& path)
+}
+
+std::string DeviceNode(const std::string& path)
 {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved)
@@ -40,7 +42,6 @@ std::string NodeOf(const std::string& path)
     std::string node = resolved;
     std::free(resolved);
     return node;
-}
 }
 
 CDeviceWatch::CDeviceWatch(std::string path) : m_strPath(std::move(path))
@@ -87,7 +88,7 @@ void CDeviceWatch::Rewatch()
     m_strFolder = folder;
     m_nFolderWatch = inotify_add_watch(m_hNotify, folder.c_str(), kFolderEvents);
 
-    const std::string node = NodeOf(m_strPath);
+    const std::string node = DeviceNode(m_strPath);
     if (node != m_strNode)
         Unwatch(m_nNodeWatch);
     m_strNode = node;

@@ -2,6 +2,10 @@
 
 #include <string>
 
+// The device node a path leads to through its links (/dev/ttyUSB0 for a
+// /dev/serial/by-id name); empty when it leads nowhere.
+std::string DeviceNode(const std::string& path);
+
 // Waits, without a thread and without using the CPU, for a device path to
 // be there again (a USB adapter plugged back, its /dev/serial/by-id name
 // made anew). It watches with inotify the deepest folder of the path that

@@ -1,5 +1,6 @@
 #include "RS232.h"
 
+#include "DeviceWatch.h"
 #include "OpenFailure.h"
 #include "SerialLog.h"
 
@@ -52,16 +53,11 @@ void ChangeModemLines(int fd, unsigned long request, int bits)
         ioctl(fd, request, &bits);
 }
 
-// The file a device path leads to through its links; the path itself when
-// it leads nowhere.
+// The device node behind a path; the path itself when it leads nowhere.
 std::string NodeOf(const std::string& path)
 {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string node = resolved;
-    std::free(resolved);
-    return node;
+    std::string node = DeviceNode(path);
+    return node.empty() ? path : node;
 }
 
 // The data as the log shows it: up to its first zero byte.
