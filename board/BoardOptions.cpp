@@ -149,6 +149,11 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
             if (!flag(options.bFloodRandom, true))
                 return EParseResult::Error;
         }
+        else if (strName == "--flood-session")
+        {
+            if (!flag(options.bFloodSession, true))
+                return EParseResult::Error;
+        }
         else if (strName == "--drop-cr")
         {
             if (!flag(options.bDropCr, true))
@@ -175,6 +180,16 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
         strError = "option --flood-random needs --flood N";
         return EParseResult::Error;
     }
+    if (options.bFloodSession && options.nFloodBytes == 0)
+    {
+        strError = "option --flood-session needs --flood N";
+        return EParseResult::Error;
+    }
+    if (options.bFloodSession && options.bFloodRandom)
+    {
+        strError = "options --flood-random and --flood-session exclude each other";
+        return EParseResult::Error;
+    }
     return EParseResult::Run;
 }
 
@@ -195,9 +210,14 @@ std::string BoardHelpText(const std::string& strProgram)
            "  --flood N          when a program first opens the port, send N bytes of\n"
            "                     board chatter: text lines with stray prompts, empty\n"
            "                     lines and runs of line ends, but no register reports;\n"
-           "                     counted before --drop-cr takes carriage returns out\n"
+           "                     counted before --drop-cr takes carriage returns out;\n"
+           "                     prints \"flood started\" and, once its last byte is\n"
+           "                     written, \"flood sent\" on standard output\n"
            "  --flood-random     make the flood random bytes instead (any value,\n"
            "                     zero bytes, CRs, LFs and '>' included)\n"
+           "  --flood-session    make the flood a session's traffic instead: a register\n"
+           "                     write echo and a one-word read-back every 8 lines\n"
+           "                     among 20 to 60 character text lines and prompts\n"
            "  --noise P          corrupt a fraction P (0 to 1) of the bytes sent\n"
            "  --drop-cr          send no carriage returns (lines end in a line feed)\n"
            "  --hangup-after N   after answering N command lines (empty lines do not\n"

@@ -14,6 +14,7 @@ struct SBoardOptions
     std::uint32_t nBaud = 0;
     std::uint64_t nFloodBytes = 0;
     bool bFloodRandom = false;
+    bool bFloodSession = false;
     // Fraction of the sent bytes that arrive corrupted.
     double dNoise = 0.0;
     bool bDropCr = false;

@@ -1,6 +1,7 @@
 #include "board/FloodSource.h"
 
 #include <cstdio>
+#include <cstring>
 
 // The chatter never contains "rd" or "wr ", so a text flood cannot change the
 // PC's picture of the registers; the stray prompts, empty lines and odd line
@@ -23,13 +24,30 @@ const char* const s_apszChatter[] = {
     "queue 0 of 64, timer 1 ms, loop current 0 mA, tone none, keypad idle, pushbuttons idle, "
     "switch poll every 50 ms, line monitor idle, uptime counter running, nothing to report",
 };
+// Session text: 20 to 60 characters, never "rd" or "wr ".
+const char* const s_apszSessionText[] = {
+    "Keypad scan: no key down",
+    "Line monitor: on hook, no ring",
+    "Tone receiver idle, level -40 dBm",
+    "Switches 1 to 8: up up up up up up up up",
+    "Pushbuttons: none down, poll every 50 ms",
+    "Heartbeat %llu: all tasks running",
+    "Noise floor estimate -62 dBm on the line side",
+    "Status: ok, queue 0 of 64, loop current 0 mA, tone none",
+};
+constexpr std::size_t s_nSessionText = sizeof s_apszSessionText / sizeof s_apszSessionText[0];
 const char* const s_apszLineEnds[] = {"\r\n", "\r\n>", "\r", "\r\r\n", "\n\r", "\r\n\n"};
 constexpr std::size_t s_nChatter = sizeof s_apszChatter / sizeof s_apszChatter[0];
 constexpr std::size_t s_nLineEnds = sizeof s_apszLineEnds / sizeof s_apszLineEnds[0];
 } // namespace
 
 CFloodSource::CFloodSource(bool bRandom, std::uint64_t nSeed)
-    : m_bRandom(bRandom)
+    : CFloodSource(bRandom ? EFloodKind::Random : EFloodKind::Chatter, nSeed)
+{
+}
+
+CFloodSource::CFloodSource(EFloodKind eKind, std::uint64_t nSeed)
+    : m_eKind(eKind)
     , m_nState(nSeed * 0x9e3779b97f4a7c15ull + 1)
 {
 }
@@ -43,9 +61,48 @@ std::uint64_t CFloodSource::Next()
     return m_nState * 0x2545f4914f6cdd1dull;
 }
 
+// Eight lines a round: the echo of a register write (a400 and a500 by
+// turns, so the panel has a change to show), text, the echo of "rd 0" and
+// its one word, more text; every line ends as the board's do, most with the
+// prompt after them.
+void CFloodSource::GenerateSession(std::size_t nBytes, std::string& out)
+{
+    const std::size_t nEnd = out.size() + nBytes;
+    do
+    {
+        const unsigned nRound = static_cast<unsigned>(m_nLine / 8);
+        const char* pszWord = nRound % 2 ? "a500" : "a400";
+        char sz[128];
+        switch (m_nLine % 8)
+        {
+        case 0:
+            std::snprintf(sz, sizeof sz, "wr %s\r\n>", pszWord);
+            break;
+        case 3:
+            std::snprintf(sz, sizeof sz, "rd 0\r\n");
+            break;
+        case 4:
+            std::snprintf(sz, sizeof sz, "%s\r\n>", pszWord);
+            break;
+        default:
+            std::snprintf(sz, sizeof sz, s_apszSessionText[Next() % s_nSessionText],
+                          static_cast<unsigned long long>(m_nLine));
+            std::strcat(sz, m_nLine % 8 == 7 ? "\r\n>" : "\r\n");
+            break;
+        }
+        out += sz;
+        ++m_nLine;
+    } while (out.size() < nEnd);
+}
+
 void CFloodSource::Generate(std::size_t nBytes, std::string& out)
 {
-    if (m_bRandom)
+    if (m_eKind == EFloodKind::Session)
+    {
+        GenerateSession(nBytes, out);
+        return;
+    }
+    if (m_eKind == EFloodKind::Random)
     {
         const std::size_t nEnd = out.size() + nBytes;
         while (out.size() < nEnd)

@@ -60,7 +60,10 @@ CPtyServer::CPtyServer(const SBoardOptions& options)
     : m_options(options)
     , m_board(options.bEcho)
     , m_faults(options.bDropCr, options.dNoise, options.nSeed)
-    , m_flood(options.bFloodRandom, options.nSeed)
+    , m_flood(options.bFloodSession  ? EFloodKind::Session
+              : options.bFloodRandom ? EFloodKind::Random
+                                     : EFloodKind::Chatter,
+              options.nSeed)
     , m_nFloodLeft(options.nFloodBytes)
 {
 }
@@ -281,8 +284,12 @@ void CPtyServer::OnLastClose()
 
 void CPtyServer::Report(const char* pszEvent)
 {
-    if (!m_options.bReportOpens)
-        return;
+    if (m_options.bReportOpens)
+        Say(pszEvent);
+}
+
+void CPtyServer::Say(const char* pszEvent)
+{
     std::printf("%s\n", pszEvent);
     std::fflush(stdout);
 }
@@ -369,6 +376,8 @@ void CPtyServer::TopUpFlood()
     // half-received command.
     if (m_nFloodLeft == 0 || !IsConnected() || m_bHangingUp || Pending() >= s_nFloodSlice || m_board.HasPartialLine())
         return;
+    if (m_nFloodLeft == m_options.nFloodBytes)
+        Say("flood started");
     std::string strSlice;
     m_flood.Generate(static_cast<std::size_t>(std::min<std::uint64_t>(m_nFloodLeft, s_nFloodSlice)), strSlice);
     if (strSlice.size() > m_nFloodLeft)
@@ -469,6 +478,11 @@ bool CPtyServer::WriteMaster()
             return false;
         }
         m_nOutPos += static_cast<std::size_t>(n);
+        if (m_nFloodLeft == 0 && m_options.nFloodBytes > 0 && !m_bFloodSent && Pending() == 0)
+        {
+            m_bFloodSent = true;
+            Say("flood sent");
+        }
         m_nSentSinceEpoch += static_cast<std::uint64_t>(n);
         m_lastWrite = now;
         if (static_cast<std::size_t>(n) < nAllowed)

@@ -35,6 +35,8 @@ private:
     void HandleWatchEvents();
     void OnLastClose();
     void Report(const char* pszEvent);
+    // A line on standard output for whoever started the board.
+    void Say(const char* pszEvent);
     bool ReadMaster();
     void Record(const char* pData, std::size_t nSize);
     void TopUpFlood();
@@ -54,6 +56,7 @@ private:
     CLineFaults m_faults;
     CFloodSource m_flood;
     std::uint64_t m_nFloodLeft;
+    bool m_bFloodSent = false;
 
     // The file every received byte goes to, -1 when none.
     int m_nRecord = -1;

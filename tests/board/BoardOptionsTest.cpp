@@ -52,8 +52,8 @@ TEST(BoardOptionsTest, HelpListsEveryOption)
     std::string strError;
     EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, strError), EParseResult::Help);
     const std::string strHelp = BoardHelpText("vxb2710-board");
-    for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--noise", "--drop-cr",
-                            "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record",
+    for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--flood-session", "--noise",
+                            "--drop-cr", "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record",
                             "--help", "standard input"})
         EXPECT_NE(strHelp.find(psz), std::string::npos) << psz;
 }
@@ -82,6 +82,9 @@ TEST(BoardOptionsTest, RefusesBadOptions)
         {"--baud", "9600x"},
         {"--flood", "1e6"},
         {"--flood-random"},
+        {"--flood-session"},
+        {"--flood", "100", "--flood-session", "--flood-random"},
+        {"--flood-session=yes"},
         {"--noise", "1.5"},
         {"--noise", "-0.1"},
         {"--noise", "nan"},
@@ -147,6 +150,43 @@ TEST(FloodSourceTest, TextChatterIsHarmlessToTheRegisterModel)
     EXPECT_EQ(str.find('\0'), std::string::npos);
     for (const char* psz : {"\r\n", ">", "\r\r\n", "\n\r", "Heartbeat"})
         EXPECT_NE(str.find(psz), std::string::npos) << psz;
+}
+
+TEST(FloodSourceTest, SessionTrafficHasAnEchoAndAReadBackEveryEightLines)
+{
+    CFloodSource flood(EFloodKind::Session, 1);
+    std::string str;
+    flood.Generate(20000, str);
+    EXPECT_NE(str.find(">"), std::string::npos);
+    // Lines as the PC assembles them: prompts and line feeds dropped.
+    std::vector<std::string> lines(1);
+    for (char c : str)
+    {
+        if (c == '\r')
+            lines.emplace_back();
+        else if (c != '\n' && c != '>')
+            lines.back() += c;
+    }
+    lines.pop_back();
+    ASSERT_GE(lines.size(), 200u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        const std::string word = (i / 8) % 2 ? "a500" : "a400";
+        if (i % 8 == 0)
+            EXPECT_EQ(line, "wr " + word) << i;
+        else if (i % 8 == 3)
+            EXPECT_EQ(line, "rd 0") << i;
+        else if (i % 8 == 4)
+            EXPECT_EQ(line, word) << i;
+        else
+        {
+            EXPECT_GE(line.size(), 20u) << line;
+            EXPECT_LE(line.size(), 60u) << line;
+            EXPECT_EQ(line.find("rd"), std::string::npos) << line;
+            EXPECT_EQ(line.find("wr "), std::string::npos) << line;
+        }
+    }
 }
 
 TEST(FloodSourceTest, RandomBytesCoverTheFramingBytesAndFollowTheSeed)
