@@ -6,6 +6,7 @@
 #include "PortCorner.h"
 
 #include "console/ControlIds.h"
+#include "console/WindowPlacement.h"
 #include "panel/MainMenu.h"
 #include "panel/SFView.h"
 
@@ -87,6 +88,23 @@ void CMainFrame::OnEndRequest()
     OnCommand(kCommandExit);
 }
 
+namespace
+{
+// The main window has a fixed size; only its place is kept.
+const CWindowPlacement& MainPlacement()
+{
+    static const CWindowPlacement placement(QStringLiteral("MainWindow"), false);
+    return placement;
+}
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // File > Exit, the close box and the end signals all close here.
+    MainPlacement().Remember(*this);
+    QMainWindow::closeEvent(pEvent);
+}
+
 void CMainFrame::showEvent(QShowEvent* pEvent)
 {
     if (!m_bInitialUpdateDone)
@@ -96,6 +114,7 @@ void CMainFrame::showEvent(QShowEvent* pEvent)
         m_bInitialUpdateDone = true;
         m_pView->OnInitialUpdate();
         setFixedSize(sizeHint());
+        MainPlacement().Restore(*this);
     }
     QMainWindow::showEvent(pEvent);
 }

@@ -188,6 +188,7 @@ CDebuggerDlg::CDebuggerDlg(CCommandProcessor* pProcessor, QWidget* pParent, std:
     // Console text needs no ligatures or kerning; without shaping each line
     // is laid out in a fraction of the time.
     m_font.setStyleHint(QFont::TypeWriter, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
+    m_window.SetPlacement(CWindowPlacement(QStringLiteral("Console"), true));
 }
 
 CDebuggerDlg::~CDebuggerDlg() = default;

@@ -11,6 +11,8 @@ CToolWindow::CToolWindow(QWidget* pParent, Qt::WindowFlags flags, std::function<
 
 CToolWindow::~CToolWindow()
 {
+    if (m_pPlacement)
+        m_pPlacement->Remember(*this);
     if (m_onDestroyed)
         m_onDestroyed();
 }
@@ -23,6 +25,11 @@ void CToolWindow::SetFocusControl(QWidget* pControl)
 QWidget* CToolWindow::FocusControl() const
 {
     return m_pFocusControl.data();
+}
+
+void CToolWindow::SetPlacement(const CWindowPlacement* pPlacement)
+{
+    m_pPlacement = pPlacement;
 }
 
 void CToolWindow::keyPressEvent(QKeyEvent* pEvent)
@@ -45,7 +52,14 @@ bool CToolWindowSlot::CreateOrFocus(const std::function<CToolWindow*()>& create)
 {
     const bool created = !m_pWindow;
     if (created)
+    {
         m_pWindow = create();
+        if (m_placement)
+        {
+            m_placement->Restore(*m_pWindow);
+            m_pWindow->SetPlacement(&*m_placement);
+        }
+    }
     // A window manager need not focus a window it maps: a new window is
     // activated as an existing one is, so that it is ready for typing.
     m_pWindow->show();
@@ -54,6 +68,11 @@ bool CToolWindowSlot::CreateOrFocus(const std::function<CToolWindow*()>& create)
     if (QWidget* pControl = m_pWindow->FocusControl())
         pControl->setFocus();
     return created;
+}
+
+void CToolWindowSlot::SetPlacement(CWindowPlacement placement)
+{
+    m_placement = std::move(placement);
 }
 
 bool CToolWindowSlot::HasWindow() const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "WindowPlacement.h"
+
 #include <QDialog>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 // A tool window of the program, the console or the register details: made on
 // demand and gone when closed, while the object that owns it lives on.
@@ -19,6 +22,8 @@ public:
     // none leaves the focus where the window puts it.
     void SetFocusControl(QWidget* pControl);
     QWidget* FocusControl() const;
+    // Where the window is remembered when it goes; none forgets it.
+    void SetPlacement(const CWindowPlacement* pPlacement);
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -26,6 +31,7 @@ protected:
 private:
     std::function<void()> m_onDestroyed;
     QPointer<QWidget> m_pFocusControl;
+    const CWindowPlacement* m_pPlacement = nullptr;
 };
 
 // The one window of a tool dialog.
@@ -41,9 +47,13 @@ public:
     // Shows and focuses the window; when there is none, create() makes it
     // first. True when the window was made now.
     bool CreateOrFocus(const std::function<CToolWindow*()>& create);
+    // A new window comes back where the last one was, this run or an
+    // earlier one.
+    void SetPlacement(CWindowPlacement placement);
     bool HasWindow() const;
     CToolWindow* Window() const;
 
 private:
     QPointer<CToolWindow> m_pWindow;
+    std::optional<CWindowPlacement> m_placement;
 };

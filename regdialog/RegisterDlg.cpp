@@ -59,6 +59,7 @@ CRegisterDlg::CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent)
     : m_pProcessor(pProcessor)
     , m_pParent(pParent)
 {
+    m_window.SetPlacement(CWindowPlacement(QStringLiteral("RegisterDetails"), false));
 }
 
 CRegisterDlg::~CRegisterDlg() = default;

@@ -4,11 +4,14 @@
 #include "regdialog/RegisterDlg.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -368,4 +371,40 @@ TEST_F(ConsoleTest, ABurstOfPrintsIsInThePaneAtOnceAndPaintedWhenItEnds)
     ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
     EXPECT_TRUE(topLine().startsWith("full line 49")) << topLine().toStdString();
 }
+}
+
+TEST_F(ConsoleTest, ReopenedWindowsComeBackWhereTheyWereUnlessThatIsOffEveryScreen)
+{
+    struct SCase
+    {
+        std::function<QWidget*()> open;
+        bool bSizable;
+    };
+    const SCase cases[] = {
+        {[this] { m_pConsole->Open(); return m_pConsole->Window(); }, true},
+        {[this] { m_pView->GetRegisterDlg()->Open(); return m_pView->GetRegisterDlg()->Window(); }, false},
+    };
+    for (const SCase& c : cases)
+    {
+        QWidget* pWindow = c.open();
+        ASSERT_NE(pWindow, nullptr);
+        const QSize size = c.bSizable ? QSize(500, 420) : pWindow->size();
+        pWindow->resize(size);
+        pWindow->move(40, 60);
+        pWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        pWindow = c.open();
+        EXPECT_EQ(pWindow->pos(), QPoint(40, 60));
+        EXPECT_EQ(pWindow->size(), size);
+
+        // A monitor unplugged since: the window goes where it would anyway.
+        pWindow->move(-30000, -30000);
+        pWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pWindow = c.open();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(pWindow->frameGeometry()));
+        pWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
