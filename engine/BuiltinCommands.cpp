@@ -120,6 +120,13 @@ int CCommandProcessor::Delay(const CTokenList& words, int index, std::string& re
     int milliseconds = 0;
     if (!words.GetWordAsInt(1, milliseconds))
         return UsageError(index, reply);
+    Wait(milliseconds);
+    Print(std::to_string(milliseconds) + " ms later...", 1);
+    return 1;
+}
+
+void CCommandProcessor::Wait(int milliseconds)
+{
     const std::uint32_t start = m_pPlatform->GetTickCount();
     const std::uint32_t end = start + static_cast<std::uint32_t>(milliseconds);
     // A negative delay, or one whose end wraps past the counter's maximum,
@@ -129,8 +136,6 @@ int CCommandProcessor::Delay(const CTokenList& words, int index, std::string& re
         for (std::uint32_t now = m_pPlatform->GetTickCount(); now < end; now = m_pPlatform->GetTickCount())
             m_pPlatform->Sleep(end - now);
     }
-    Print(std::to_string(milliseconds) + " ms later...", 1);
-    return 1;
 }
 
 int CCommandProcessor::Pause(const CTokenList& words, int index, std::string& reply)
@@ -173,7 +178,7 @@ int CCommandProcessor::Set(const CTokenList& words, int index, std::string& repl
     int value = 0;
     if (!words.GetWordAsInt(2, value))
         return UsageError(index, reply);
-    const int status = m_pBank->SetBitfield(words.GetWord(1), value, 0);
+    const int status = SetBitfieldRecorded(words.GetWord(1), value, 0);
     if (status != 0)
     {
         Print("Set failed: " + ErrorText(status) + ".", 1);
@@ -188,6 +193,6 @@ int CCommandProcessor::Script(const CTokenList& words, int index, std::string& r
 {
     if (words.GetCount() > 3)
         return UsageError(index, reply);
-    CScriptRunner runner(*this, *m_pPlatform);
+    CScriptRunner runner(*this, *m_pPlatform, m_pProgress);
     return runner.Run(words.GetWord(1), words.GetWord(2));
 }

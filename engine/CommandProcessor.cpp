@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "PlatformServices.h"
+#include "ScriptProgress.h"
 #include "TokenList.h"
 
 #include "link/BoardLink.h"
@@ -9,6 +10,12 @@
 #include "registers/RegisterBank.h"
 
 #include <cstdio>
+
+namespace
+{
+// Several words written at once are paced as a setup file paces them.
+constexpr int kPacedWriteDelayMs = 350;
+}
 
 CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServices* pPlatform)
     : CCommandHost(pNotifyWindow), m_pPlatform(pPlatform)
@@ -32,6 +39,9 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
             if (m_pNotifyWindow)
                 m_pNotifyWindow->EndPrintBurst();
         });
+    m_pBoardLink->SetWriteReportHook([this](int reg, int before, int word, std::uint64_t line) {
+        m_undo.RecordReport(reg, before, word, line);
+    });
     m_bHardwareAbsent = 0;
     for (std::size_t i = 0; i < g_nCommandDefs; ++i)
         AddCommand(g_aCommandDefs[i].pszName, g_aCommandDefs[i].pszDescription, g_aCommandDefs[i].pszUsage);
@@ -177,7 +187,18 @@ std::string CCommandProcessor::ErrorText(int code) const
 
 int CCommandProcessor::SetBitfield(const std::string& name, int value, int noWrite)
 {
-    return m_pBank->SetBitfield(name, value, noWrite);
+    return SetBitfieldRecorded(name, value, noWrite);
+}
+
+int CCommandProcessor::SetBitfieldRecorded(const std::string& name, int& value, int noWrite)
+{
+    const CBitfield* pField = m_pBank->FindBitfield(name);
+    const CRegister* pReg = pField ? m_pBank->FindRegister(pField->m_strRegisterKey) : nullptr;
+    const int before = pReg ? pReg->GetWord() : 0;
+    const int status = m_pBank->SetBitfield(name, value, noWrite);
+    if (pReg)
+        m_undo.RecordWrite(pReg->GetNumber(), before, pReg->GetWord());
+    return status;
 }
 
 int CCommandProcessor::GetBitfield(const std::string& name, int cached)
@@ -222,6 +243,102 @@ void CCommandProcessor::RefreshAll()
 int CCommandProcessor::GetRegister(int index, int& value, int cached)
 {
     return m_pBank->GetRegister(index, value, cached);
+}
+
+void CCommandProcessor::BeginStep()
+{
+    if (m_nStepDepth == 0)
+    {
+        EndScrollStep();
+        OpenStep();
+    }
+    ++m_nStepDepth;
+}
+
+void CCommandProcessor::EndStep()
+{
+    if (m_nStepDepth > 0 && --m_nStepDepth == 0)
+        CloseStep();
+}
+
+void CCommandProcessor::BeginScrollStep()
+{
+    if (m_nStepDepth == 0 && !m_bScrollStep)
+    {
+        m_bScrollStep = true;
+        OpenStep();
+    }
+}
+
+void CCommandProcessor::EndScrollStep()
+{
+    if (m_bScrollStep)
+    {
+        m_bScrollStep = false;
+        CloseStep();
+    }
+}
+
+void CCommandProcessor::OpenStep()
+{
+    m_undo.OpenStep(m_pBoardLink->GetLinesSent() + 1);
+}
+
+void CCommandProcessor::CloseStep()
+{
+    // Answers seen so far are read first: every report of a line up to that
+    // one has been recorded by then.
+    const std::uint64_t answered = m_pBoardLink->GetLinesAnswered();
+    m_undo.CloseStep(m_pBoardLink->GetLinesSent(), answered);
+}
+
+bool CCommandProcessor::Undo()
+{
+    return ApplyStep(true);
+}
+
+bool CCommandProcessor::Redo()
+{
+    return ApplyStep(false);
+}
+
+bool CCommandProcessor::ApplyStep(bool undo)
+{
+    EndScrollStep();
+    if (m_nStepDepth > 0)
+        return false;
+    CUndoHistory::Words current{};
+    for (int r = 0; r < CUndoHistory::kRegisters; ++r)
+        m_pBank->GetRegister(r, current[static_cast<std::size_t>(r)], 1);
+    const std::optional<CUndoHistory::Writes> writes = undo ? m_undo.TakeUndo(current) : m_undo.TakeRedo(current);
+    if (!writes)
+        return false;
+
+    const bool paced = writes->size() > 1;
+    if (paced && m_pProgress)
+        m_pProgress->RunStarted(undo ? "Undo" : "Redo", static_cast<int>(writes->size()));
+    for (std::size_t i = 0; i < writes->size(); ++i)
+    {
+        if (paced && m_pProgress)
+            m_pProgress->RunLine(static_cast<int>(i) + 1);
+        if (i > 0)
+            Wait(kPacedWriteDelayMs);
+        m_pBank->SetRegister((*writes)[i].first, (*writes)[i].second, 0);
+    }
+    if (paced && m_pProgress)
+        m_pProgress->RunEnded();
+    NotifyRefresh(0);
+    return true;
+}
+
+const CUndoHistory& CCommandProcessor::GetUndoHistory() const
+{
+    return m_undo;
+}
+
+void CCommandProcessor::SetScriptProgress(IScriptProgress* pProgress)
+{
+    m_pProgress = pProgress;
 }
 
 CBoardLink* CCommandProcessor::GetBoardLink() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "UndoHistory.h"
+
 #include "registers/CommandHost.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@ class CBoardLink;
 class CRegisterBank;
 class CTokenList;
 class IPlatformServices;
+class IScriptProgress;
 
 // The single entry point of the command language: runs built-in commands,
 // sends every other command of its table to the board, and owns the register
@@ -47,6 +51,26 @@ public:
     void RefreshAll();
     int GetRegister(int index, int& value, int cached);
 
+    // Undo and redo of chip settings. A step is open around one user action
+    // (nested pairs make one step). A scroll step is open from a slider's
+    // first move to the end of that scroll; any other step, and an undo or
+    // redo, closes it first.
+    void BeginStep();
+    void EndStep();
+    void BeginScrollStep();
+    void EndScrollStep();
+    // Undoes the newest step (redoes the newest undone one): the words go to
+    // the board as "wr" lines through the bank, so every display follows and
+    // the hardware flag holds. Several words are paced like a setup file and
+    // shown as a run. False when there was nothing to do, or while an action
+    // is still running (a script's "pause").
+    bool Undo();
+    bool Redo();
+    const CUndoHistory& GetUndoHistory() const;
+
+    // Where script runs and paced undos show their progress; may be null.
+    void SetScriptProgress(IScriptProgress* pProgress);
+
     // For the owner of the processor and for tests.
     CBoardLink* GetBoardLink() const;
     CRegisterBank* GetBank() const;
@@ -72,6 +96,13 @@ private:
     int Script(const CTokenList& words, int index, std::string& reply);
     int UsageError(int index, std::string& reply);
     void PrintRow(int index);
+    // The bank's SetBitfield, recorded in an open step.
+    int SetBitfieldRecorded(const std::string& name, int& value, int noWrite);
+    void OpenStep();
+    void CloseStep();
+    bool ApplyStep(bool undo);
+    // Sleeps until the tick counter has advanced by milliseconds.
+    void Wait(int milliseconds);
 
     IPlatformServices* m_pPlatform;
     int m_nPort = 1;
@@ -81,4 +112,21 @@ private:
     std::vector<std::string> m_astrNames;
     std::vector<std::string> m_astrDescriptions;
     std::vector<std::string> m_astrUsages;
+    CUndoHistory m_undo;
+    int m_nStepDepth = 0;
+    bool m_bScrollStep = false;
+    IScriptProgress* m_pProgress = nullptr;
+};
+
+// One user action that may change chip settings: one undo step.
+class CUndoStep
+{
+public:
+    explicit CUndoStep(CCommandProcessor& processor) : m_processor(processor) { m_processor.BeginStep(); }
+    ~CUndoStep() { m_processor.EndStep(); }
+    CUndoStep(const CUndoStep&) = delete;
+    CUndoStep& operator=(const CUndoStep&) = delete;
+
+private:
+    CCommandProcessor& m_processor;
 };

@@ -1,12 +1,73 @@
 #include "ScriptRunner.h"
 
 #include "PlatformServices.h"
+#include "ScriptProgress.h"
 
 #include "link/ExclusiveFile.h"
 #include "registers/CommandHost.h"
 
-CScriptRunner::CScriptRunner(CCommandHost& host, IPlatformServices& platform) : m_host(host), m_platform(platform)
+namespace
 {
+// Scripts written on Windows run unchanged.
+void DropCarriageReturn(std::string& text)
+{
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+}
+
+// The lines a run will take: those that are not empty.
+int CountRunLines(CExclusiveFile& script)
+{
+    int count = 0;
+    std::string text;
+    for (;;)
+    {
+        const CExclusiveFile::ReadResult result = script.ReadLine(text);
+        if (result == CExclusiveFile::ReadResult::End || result == CExclusiveFile::ReadResult::Error)
+            return count;
+        DropCarriageReturn(text);
+        if (!text.empty())
+            ++count;
+    }
+}
+
+// Announces the run to the progress display for as long as it lasts.
+class CProgressRun
+{
+public:
+    CProgressRun(IScriptProgress* pProgress, const std::string& name, int lines) : m_pProgress(pProgress)
+    {
+        if (m_pProgress)
+            m_pProgress->RunStarted(name, lines);
+    }
+    ~CProgressRun()
+    {
+        if (m_pProgress)
+            m_pProgress->RunEnded();
+    }
+    CProgressRun(const CProgressRun&) = delete;
+    CProgressRun& operator=(const CProgressRun&) = delete;
+
+    void Line(int line)
+    {
+        if (m_pProgress)
+            m_pProgress->RunLine(line);
+    }
+
+private:
+    IScriptProgress* m_pProgress;
+};
+}
+
+CScriptRunner::CScriptRunner(CCommandHost& host, IPlatformServices& platform, IScriptProgress* pProgress)
+    : m_host(host), m_platform(platform), m_pProgress(pProgress)
+{
+}
+
+int CScriptRunner::ReadError(const std::string& scriptName)
+{
+    m_host.Print("Error - Unable to read \"" + scriptName + "\" as script file.  Aborting script.", 1);
+    return 0;
 }
 
 int CScriptRunner::Run(std::string scriptName, std::string logName)
@@ -31,8 +92,18 @@ int CScriptRunner::Run(std::string scriptName, std::string logName)
         return 0;
     }
 
+    int runLines = 0;
+    if (m_pProgress)
+    {
+        runLines = CountRunLines(script);
+        if (!script.Rewind())
+            return ReadError(scriptName);
+    }
+    CProgressRun progress(m_pProgress, scriptName, runLines);
+
     bool logWritten = true;
     int lineNumber = 0;
+    int runLine = 0;
     std::string text;
     for (;;)
     {
@@ -40,13 +111,11 @@ int CScriptRunner::Run(std::string scriptName, std::string logName)
         if (result == CExclusiveFile::ReadResult::End)
             break;
         if (result == CExclusiveFile::ReadResult::Error)
-        {
-            m_host.Print("Error - Unable to read \"" + scriptName + "\" as script file.  Aborting script.", 1);
-            return 0;
-        }
+            return ReadError(scriptName);
         ++lineNumber;
         if (text.empty())
             continue;
+        progress.Line(++runLine);
         if (result == CExclusiveFile::ReadResult::Truncated)
         {
             // Running the cut-off front of a line would send a command nobody wrote.

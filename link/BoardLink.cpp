@@ -2,6 +2,7 @@
 
 #include "HexScan.h"
 #include "registers/CommandHost.h"
+#include "registers/Register.h"
 #include "registers/RegisterBank.h"
 
 #include <cstring>
@@ -37,7 +38,25 @@ CBoardLink::~CBoardLink()
 int CBoardLink::SendLine(std::string& line)
 {
     line += "\r";
+    // Counted before the write: the answer may arrive before WriteBlock
+    // returns. A line that cannot go out at all is not counted.
+    if (m_hComm >= 0 && !m_bDeviceLost)
+        ++m_nLinesSent;
     return WriteBlock(line.data(), static_cast<unsigned>(line.size()));
+}
+
+void CBoardLink::SetWriteReportHook(WriteReportHook hook)
+{
+    m_fnWriteReport = std::move(hook);
+}
+
+void CBoardLink::CountPrompt()
+{
+    std::uint64_t answered = m_nLinesAnswered.load();
+    // A reopened port may just have forgotten the unanswered lines; then
+    // this prompt answers nothing of ours.
+    if (answered < m_nLinesSent.load())
+        m_nLinesAnswered.compare_exchange_strong(answered, answered + 1);
 }
 
 void CBoardLink::OnReceive(const char* data, int count)
@@ -63,24 +82,39 @@ void CBoardLink::OnReceive(const char* data, int count)
     // line. Written without branches: this loop sees every received byte.
     std::size_t length = 0;
     char previous = '\0';
+    m_anPromptAt.clear();
     for (std::size_t i = 0; i < limit; ++i)
     {
         const char c = data[i];
+        if (c == '>') [[unlikely]]
+            m_anPromptAt.push_back(length);
         copy[length] = c;
         length += static_cast<std::size_t>((c != '\n') & (c != '>') & !((c == '\r') & (previous == '\r')));
         previous = c;
     }
 
+    // The prompts that came before a line's end are counted before the line
+    // is handled, so that the line is taken as the answer to the right one.
+    std::size_t nextPrompt = 0;
+    auto countPromptsUpTo = [this, &nextPrompt](std::size_t position) {
+        while (nextPrompt < m_anPromptAt.size() && m_anPromptAt[nextPrompt] <= position)
+        {
+            NotePrompt();
+            ++nextPrompt;
+        }
+    };
+
     // A board that never ends its line must not grow m_strPartial without
     // limit: text is handed on in lines of kMaxPartial, cut at the same
     // places however the stream was split into chunks.
-    auto hold = [this](const char* text, std::size_t size) {
+    auto hold = [this, copy, &countPromptsUpTo](const char* text, std::size_t size) {
         while (m_strPartial.size() + size >= kMaxPartial)
         {
             const std::size_t take = kMaxPartial - m_strPartial.size();
             m_strPartial.append(text, take);
             std::string line;
             line.swap(m_strPartial);
+            countPromptsUpTo(static_cast<std::size_t>(text + take - copy));
             HandleBoardLine(line);
             text += take;
             size -= take;
@@ -96,12 +130,15 @@ void CBoardLink::OnReceive(const char* data, int count)
         const std::size_t size = static_cast<std::size_t>((cr ? cr : end) - begin);
         if (cr && m_strPartial.empty() && size < kMaxPartial)
         {
+            countPromptsUpTo(static_cast<std::size_t>(cr - copy));
             if (size > 0)
                 HandleBoardLine(std::string(begin, size));
         }
         else
         {
             hold(begin, size);
+            if (cr)
+                countPromptsUpTo(static_cast<std::size_t>(cr - copy));
             if (cr && !m_strPartial.empty())
             {
                 std::string line;
@@ -113,6 +150,7 @@ void CBoardLink::OnReceive(const char* data, int count)
             break;
         begin = cr + 1;
     }
+    countPromptsUpTo(length);
 }
 
 void CBoardLink::OnReceiveBurstBegin()
@@ -124,7 +162,12 @@ void CBoardLink::OnReceiveBurstEnd()
 {
     m_bInBurst = false;
     for (const SHeldWord& held : m_aHeldWords)
-        StoreWord(held.nWord, held.bReadBack);
+    {
+        if (held.bPrompt)
+            CountPrompt();
+        else
+            StoreWord(held.nWord, held.bReadBack);
+    }
     m_aHeldWords.clear();
 }
 
@@ -136,9 +179,25 @@ void CBoardLink::Store(int word, bool readBack)
         StoreWord(word, readBack);
 }
 
+void CBoardLink::NotePrompt()
+{
+    if (m_bInBurst)
+        m_aHeldWords.push_back({0, false, true});
+    else
+        CountPrompt();
+}
+
 void CBoardLink::StoreWord(int word, bool readBack)
 {
-    m_pBank->SetRegister((word >> 1) & 7, word, 1);
+    const int reg = (word >> 1) & 7;
+    const CRegister* pReg =
+        !readBack && m_fnWriteReport ? m_pBank->FindRegister(m_pBank->RegisterKey(reg)) : nullptr;
+    const int before = pReg ? pReg->GetWord() : 0;
+    if (m_pBank->SetRegister(reg, word, 1) == 0 && pReg)
+    {
+        const std::uint64_t answered = m_nLinesAnswered.load();
+        m_fnWriteReport(reg, before, word, answered < m_nLinesSent.load() ? answered + 1 : 0);
+    }
     m_pProcessor->NotifyRefresh(0);
     if (readBack)
         NoteReadBack(word);
@@ -178,6 +237,7 @@ void CBoardLink::HandleBoardLine(const std::string& line)
 void CBoardLink::OnOpened()
 {
     m_nReadBack = 0;
+    ForgetUnanswered();
 }
 
 void CBoardLink::NoteReadBack(int word)

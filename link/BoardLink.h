@@ -2,7 +2,10 @@
 
 #include "RS232.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,23 @@ public:
     // board that never ends its line has it handed on in lines of this size.
     static constexpr std::size_t kMaxPartial = 64 * 1024;
 
+    // The board ends its answer to every command line with its prompt, so
+    // counting both tells which sent line a report answers: while n sent
+    // lines have been answered, what arrives answers line n + 1. Prompts
+    // beyond the sent lines (a '>' echoed inside a command, a prompt of its
+    // own) are not counted, so a surplus heals once the board has caught up.
+    std::uint64_t GetLinesSent() const { return m_nLinesSent.load(); }
+    std::uint64_t GetLinesAnswered() const { return m_nLinesAnswered.load(); }
+    // Answers to lines sent before the port was (re)opened will not come.
+    void ForgetUnanswered() { m_nLinesAnswered.store(m_nLinesSent.load()); }
+
+    // Called on the receive thread after a register word the board reported
+    // ("wr xxxx") was stored for register 0..5: the register, its word before
+    // and the word stored, and the sent line the report answers (0 when every
+    // sent line had been answered). Set before the port is opened.
+    using WriteReportHook = std::function<void(int reg, int before, int word, std::uint64_t line)>;
+    void SetWriteReportHook(WriteReportHook hook);
+
 protected:
     void OnOpened() override;
 
@@ -55,12 +75,25 @@ private:
     // Receive thread only. Inside a burst, Print may return before its line
     // is shown (the UI thread can be busy running a script), so the words of
     // the burst's lines are stored only once every line has been shown:
-    // print, then store, whatever the speed the bytes came at.
+    // print, then store, whatever the speed the bytes came at. The burst's
+    // prompts are counted in their place among the words, so that a report
+    // is recorded before the prompt after it counts.
     struct SHeldWord
     {
         int nWord;
         bool bReadBack;
+        bool bPrompt = false;
     };
     bool m_bInBurst = false;
     std::vector<SHeldWord> m_aHeldWords;
+
+    void CountPrompt();
+    void NotePrompt();
+
+    std::atomic<std::uint64_t> m_nLinesSent{0};
+    std::atomic<std::uint64_t> m_nLinesAnswered{0};
+    WriteReportHook m_fnWriteReport;
+    // Receive thread only: where the prompts of the chunk being handled fell
+    // in its filtered copy.
+    std::vector<std::size_t> m_anPromptAt;
 };

@@ -146,6 +146,15 @@ CExclusiveFile::ReadResult CExclusiveFile::ReadLine(std::string& line)
     return truncated ? ReadResult::Truncated : ReadResult::Line;
 }
 
+bool CExclusiveFile::Rewind()
+{
+    if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+        return false;
+    m_nPos = m_nLength = 0;
+    m_bEnd = m_bError = false;
+    return true;
+}
+
 bool CExclusiveFile::Write(const std::string& text)
 {
     return m_fd >= 0 && WriteWhole(m_fd, text);

@@ -38,6 +38,8 @@ public:
     // ends at a line feed; a carriage return just before it is not part of
     // the line, one at the end of the file is.
     ReadResult ReadLine(std::string& line);
+    // Back to the first line; false when the file cannot seek.
+    bool Rewind();
     bool Write(const std::string& text);
     void Close();
 
