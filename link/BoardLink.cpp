@@ -15,6 +15,30 @@ namespace
 {
 constexpr unsigned kAllRegisters = 0x3F;
 
+// Copies the chunk without line feeds and prompts; a carriage return right
+// after another in the unfiltered chunk adds nothing, so a run of them ends
+// one line. With kPrompts, promptAt[n] is where in the copy prompt n fell.
+// Written without branches: this loop sees every received byte.
+template <bool kPrompts>
+std::size_t FilterChunk(const char* data, std::size_t limit, char* copy, std::size_t* promptAt, std::size_t& prompts)
+{
+    std::size_t length = 0;
+    char previous = '\0';
+    for (std::size_t i = 0; i < limit; ++i)
+    {
+        const char c = data[i];
+        copy[length] = c;
+        if constexpr (kPrompts)
+        {
+            promptAt[prompts] = length;
+            prompts += static_cast<std::size_t>(c == '>');
+        }
+        length += static_cast<std::size_t>((c != '\n') & (c != '>') & !((c == '\r') & (previous == '\r')));
+        previous = c;
+    }
+    return length;
+}
+
 // Reads `text` as "<prefix> %x": the prefix, then white space and a number.
 bool ScanAfter(std::string_view text, std::string_view prefix, int& value)
 {
@@ -64,40 +88,36 @@ void CBoardLink::OnReceive(const char* data, int count)
     if (!data || count <= 0)
         return;
 
-    // The filtered copy of the chunk; the receive thread's chunks fit the
-    // local buffer, larger callers get a heap one.
+    // The filtered copy of the chunk, and where in it each prompt fell; the
+    // receive thread's chunks fit the local buffers, larger callers get heap
+    // ones.
     char local[256];
+    std::size_t localPrompts[sizeof local + 1];
     std::string large;
     char* copy = local;
+    std::size_t* promptAt = localPrompts;
     if (static_cast<std::size_t>(count) > sizeof local)
     {
         large.resize(static_cast<std::size_t>(count));
         copy = large.data();
+        m_anPromptAt.resize(static_cast<std::size_t>(count) + 1);
+        promptAt = m_anPromptAt.data();
     }
     // A zero byte ends the chunk's text.
     const char* zero = static_cast<const char*>(std::memchr(data, '\0', static_cast<std::size_t>(count)));
     const std::size_t limit = zero ? static_cast<std::size_t>(zero - data) : static_cast<std::size_t>(count);
-    // Line feeds and prompts are dropped; a carriage return right after
-    // another in the unfiltered chunk adds nothing, so a run of them ends one
-    // line. Written without branches: this loop sees every received byte.
-    std::size_t length = 0;
-    char previous = '\0';
-    m_anPromptAt.clear();
-    for (std::size_t i = 0; i < limit; ++i)
-    {
-        const char c = data[i];
-        if (c == '>') [[unlikely]]
-            m_anPromptAt.push_back(length);
-        copy[length] = c;
-        length += static_cast<std::size_t>((c != '\n') & (c != '>') & !((c == '\r') & (previous == '\r')));
-        previous = c;
-    }
+    // Prompts matter only while a sent line waits for its answer; the bytes
+    // of this chunk arrived before any line sent from now on.
+    std::size_t prompts = 0;
+    const std::size_t length = m_nLinesAnswered.load() < m_nLinesSent.load()
+                                   ? FilterChunk<true>(data, limit, copy, promptAt, prompts)
+                                   : FilterChunk<false>(data, limit, copy, promptAt, prompts);
 
     // The prompts that came before a line's end are counted before the line
     // is handled, so that the line is taken as the answer to the right one.
     std::size_t nextPrompt = 0;
-    auto countPromptsUpTo = [this, &nextPrompt](std::size_t position) {
-        while (nextPrompt < m_anPromptAt.size() && m_anPromptAt[nextPrompt] <= position)
+    auto countPromptsUpTo = [&](std::size_t position) {
+        while (nextPrompt < prompts && promptAt[nextPrompt] <= position)
         {
             NotePrompt();
             ++nextPrompt;
