@@ -7,6 +7,7 @@
 
 #include "console/ControlIds.h"
 #include "console/WindowPlacement.h"
+#include "console/UndoKeys.h"
 #include "panel/MainMenu.h"
 #include "panel/SFView.h"
 
@@ -24,11 +25,14 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
 
     m_pMenu = new CMainMenu(menuBar());
     connect(m_pMenu, &CMainMenu::Command, this, &CMainFrame::OnCommand);
-    // The accelerators. F3 and the standard edit and pane keys have no
-    // handler in the program, so they are left to the widgets.
+    // The accelerators. F3 and the copy, cut, paste and pane keys have no
+    // handler in the program, so they are left to the widgets; undo of chip
+    // settings, with redo beside it, is handled.
     AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_R), kCommandReset);
     AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_S), kCommandSynchronize);
     AddAccelerator(QKeySequence(Qt::Key_F2), kCommandRegisterDialogKey);
+    for (const SUndoKey& key : UndoKeys())
+        AddAccelerator(QKeySequence(key.key), key.nCommand);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &CMainFrame::OnFocusWindowChanged);
 
     m_pView = new CVX2710SFView(pPlatform, this);

@@ -13,6 +13,10 @@ inline constexpr int kCommandLoadSetup = 32930;
 inline constexpr int kCommandRegisterDialog = 32931;
 inline constexpr int kCommandDebuggerDialog = 32932;
 inline constexpr int kCommandRegisterDialogKey = 32933; // F2, from the main window and the console
+// Undo and redo of chip settings: the standard Undo command (Ctrl+Z,
+// Alt+Backspace), which had no handler, and Redo beside it.
+inline constexpr int kCommandUndo = 57643;
+inline constexpr int kCommandRedo = 57644;
 inline constexpr int kCommandAbout = 57664;
 inline constexpr int kCommandExit = 57665;
 

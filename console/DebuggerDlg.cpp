@@ -314,7 +314,12 @@ void CDebuggerDlg::OnEnter()
         return;
     std::string line = m_edInput->text().toUtf8().toStdString();
     std::string reply;
-    m_pProcessor->Execute(line, reply);
+    {
+        // A line that changes settings ("set", "wr", "r", a script...) is
+        // one undo step; one that changes nothing leaves no step.
+        CUndoStep step(*m_pProcessor);
+        m_pProcessor->Execute(line, reply);
+    }
 
     // Kept as Execute left it: trimmed, and with the carriage return of a
     // line that went to the board.

@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "PlatformServices.h"
 #include "ScriptProgress.h"
+#include "SetupReader.h"
 #include "TokenList.h"
 
 #include "link/BoardLink.h"
@@ -10,12 +11,6 @@
 #include "registers/RegisterBank.h"
 
 #include <cstdio>
-
-namespace
-{
-// Several words written at once are paced as a setup file paces them.
-constexpr int kPacedWriteDelayMs = 350;
-}
 
 CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServices* pPlatform)
     : CCommandHost(pNotifyWindow), m_pPlatform(pPlatform)
@@ -195,6 +190,10 @@ int CCommandProcessor::SetBitfieldRecorded(const std::string& name, int& value, 
     const CBitfield* pField = m_pBank->FindBitfield(name);
     const CRegister* pReg = pField ? m_pBank->FindRegister(pField->m_strRegisterKey) : nullptr;
     const int before = pReg ? pReg->GetWord() : 0;
+    // The word before is taken first: the board's echo of the write may be
+    // recorded before the bank returns.
+    if (pReg)
+        m_undo.RecordWrite(pReg->GetNumber(), before, before);
     const int status = m_pBank->SetBitfield(name, value, noWrite);
     if (pReg)
         m_undo.RecordWrite(pReg->GetNumber(), before, pReg->GetWord());
@@ -322,7 +321,7 @@ bool CCommandProcessor::ApplyStep(bool undo)
         if (paced && m_pProgress)
             m_pProgress->RunLine(static_cast<int>(i) + 1);
         if (i > 0)
-            Wait(kPacedWriteDelayMs);
+            Wait(kSetupWriteDelayMs);
         m_pBank->SetRegister((*writes)[i].first, (*writes)[i].second, 0);
     }
     if (paced && m_pProgress)

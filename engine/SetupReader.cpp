@@ -262,7 +262,7 @@ std::string SetupFileText(const SetupWords& words)
 {
     std::string text;
     for (const int word : words)
-        text += "wr " + WordText(word & 0xFFFF) + "\ndelay 350\n";
+        text += "wr " + WordText(word & 0xFFFF) + "\ndelay " + std::to_string(kSetupWriteDelayMs) + "\n";
     return text;
 }
 

@@ -73,6 +73,10 @@ std::vector<int> SetupFieldValues(const SetupWords& words);
 // lower-case hexadecimal digits.
 std::string WordText(int word);
 
+// The pause a setup file leaves after each register write, in milliseconds;
+// other writes of several words are paced the same.
+inline constexpr int kSetupWriteDelayMs = 350;
+
 // The setup file of the given words: "wr %04x" for each register, 0 to 5,
 // each followed by "delay 350".
 std::string SetupFileText(const SetupWords& words);

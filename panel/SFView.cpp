@@ -85,7 +85,7 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
       m_processor(this, pPlatform),
       m_pPlatform(pPlatform)
 {
-    m_pRegisterDlg = new CRegisterDlg(&m_processor, this);
+    m_pRegisterDlg = new CRegisterDlg(&m_processor, this, [this](int id) { OnCommand(id); });
     m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this, [this](int id) { OnCommand(id); });
 
     InstallAccessibleButtons();
@@ -139,15 +139,24 @@ void CVX2710SFView::ConnectControls()
         case EPanelKind::FlagBox:
             // The model's bit flips, whatever the box shows.
             connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
-                    [this, field] { m_processor.ToggleBitfield(field, 0); });
+                    [this, field] {
+                        CUndoStep step(m_processor);
+                        m_processor.ToggleBitfield(field, 0);
+                    });
             break;
         case EPanelKind::PushRadio:
             connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
-                    [this, field, value = def.nValue] { m_processor.SetBitfield(field, value, 0); });
+                    [this, field, value = def.nValue] {
+                        CUndoStep step(m_processor);
+                        m_processor.SetBitfield(field, value, 0);
+                    });
             break;
         case EPanelKind::List:
             connect(qobject_cast<QComboBox*>(pWidget), &QComboBox::activated, this,
-                    [this, field](int index) { m_processor.SetBitfield(field, index, 0); });
+                    [this, field](int index) {
+                        CUndoStep step(m_processor);
+                        m_processor.SetBitfield(field, index, 0);
+                    });
             break;
         case EPanelKind::Slider:
         {
@@ -205,6 +214,8 @@ void CVX2710SFView::OnCommand(int id)
         {kCommandRegisterDialog, &CVX2710SFView::OpenRegisterDialog},
         {kCommandRegisterDialogKey, &CVX2710SFView::OpenRegisterDialog},
         {kCommandDebuggerDialog, &CVX2710SFView::OpenConsole},
+        {kCommandUndo, &CVX2710SFView::OnEditUndo},
+        {kCommandRedo, &CVX2710SFView::OnEditRedo},
     };
     if (const auto it = commands.find(id); it != commands.end())
     {
@@ -465,8 +476,12 @@ void CVX2710SFView::OnPrintLine(int newline, const std::string& text)
 void CVX2710SFView::OnHScroll(QSlider* pSlider, const char* field, bool endOfScroll)
 {
     // The steps of a scroll move the model only; its end writes the board
-    // once. The position is the slider's own, not the signal's.
+    // once. The position is the slider's own, not the signal's. The whole
+    // scroll is one undo step.
+    m_processor.BeginScrollStep();
     m_processor.SetBitfield(field, kSliderMax - pSlider->sliderPosition(), endOfScroll ? 0 : 1);
+    if (endOfScroll)
+        m_processor.EndScrollStep();
 }
 
 void CVX2710SFView::mousePressEvent(QMouseEvent* pEvent)
@@ -500,6 +515,8 @@ void CVX2710SFView::OnSynchronize()
 
 void CVX2710SFView::OnReset()
 {
+    // The board's reports of the reset words are part of this step.
+    CUndoStep step(m_processor);
     m_processor.RunCommand("r");
 }
 
@@ -542,6 +559,7 @@ void CVX2710SFView::OnPortCom(int port)
 
 void CVX2710SFView::OnRegsCommand(int id)
 {
+    CUndoStep step(m_processor);
     RunRegsCommand(m_processor, *m_pPlatform, id);
 }
 
@@ -550,12 +568,24 @@ void CVX2710SFView::OnSaveSetup()
     SaveSetup(m_processor, *m_pPlatform);
 }
 
+void CVX2710SFView::OnEditUndo()
+{
+    m_processor.Undo();
+}
+
+void CVX2710SFView::OnEditRedo()
+{
+    m_processor.Redo();
+}
+
 void CVX2710SFView::OnLoadSetup()
 {
+    CUndoStep step(m_processor);
     LoadSetup(m_processor);
 }
 
 void CVX2710SFView::LoadSetupFile(const std::string& path)
 {
+    CUndoStep step(m_processor);
     LoadSetupFrom(m_processor, *m_pPlatform, path);
 }

@@ -111,6 +111,9 @@ private:
     void OnRegsCommand(int id);
     void OnSaveSetup();
     void OnLoadSetup();
+    // Undo and redo of chip settings.
+    void OnEditUndo();
+    void OnEditRedo();
 
     QSlider* m_sliderRVol = nullptr;
     QSlider* m_sliderTVol = nullptr;

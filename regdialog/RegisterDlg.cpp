@@ -1,6 +1,7 @@
 #include "RegisterDlg.h"
 
 #include "console/DialogUnits.h"
+#include "console/UndoKeys.h"
 #include "engine/CommandProcessor.h"
 #include "registers/RegisterTable.h"
 
@@ -55,9 +56,10 @@ std::vector<CRegisterDlg::SBitBox> BuildBitBoxes()
 }
 }
 
-CRegisterDlg::CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent)
+CRegisterDlg::CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent, std::function<void(int id)> command)
     : m_pProcessor(pProcessor)
     , m_pParent(pParent)
+    , m_command(std::move(command))
 {
     m_window.SetPlacement(CWindowPlacement(QStringLiteral("RegisterDetails"), false));
 }
@@ -113,6 +115,8 @@ CToolWindow* CRegisterDlg::CreateWindow()
         m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)] = pBox;
     }
 
+    if (m_command)
+        AddUndoKeys(pWindow, m_command);
     pWindow->setFixedSize(units.X(407), units.Y(174));
     return pWindow;
 }
@@ -167,6 +171,7 @@ void CRegisterDlg::OnInitDialog()
 
 void CRegisterDlg::OnBitClicked(const SBitBox& box)
 {
+    CUndoStep step(*m_pProcessor);
     m_pProcessor->ToggleBitfield(box.strField, box.nBitInField);
 }
 

@@ -4,6 +4,7 @@
 #include "console/ToolWindow.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
         std::string strLabel;
     };
 
-    // pParent is the window's parent.
-    CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent);
+    // pParent is the window's parent; the window's undo and redo keys go to
+    // command with their command numbers.
+    CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent, std::function<void(int id)> command = {});
     ~CRegisterDlg();
     CRegisterDlg(const CRegisterDlg&) = delete;
     CRegisterDlg& operator=(const CRegisterDlg&) = delete;
@@ -63,6 +65,7 @@ private:
 
     CCommandProcessor* m_pProcessor;
     QWidget* m_pParent;
+    std::function<void(int id)> m_command;
     std::array<QCheckBox*, kRegisters * kBitsPerRegister> m_apBoxes{};
     std::array<QLabel*, kRegisters> m_apWords{};
     // Last, so the window goes first: it reports its end to the members above.
