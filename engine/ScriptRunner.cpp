@@ -8,13 +8,6 @@
 
 namespace
 {
-// Scripts written on Windows run unchanged.
-void DropCarriageReturn(std::string& text)
-{
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
-}
-
 // The lines a run will take: those that are not empty.
 int CountRunLines(CExclusiveFile& script)
 {
@@ -25,7 +18,6 @@ int CountRunLines(CExclusiveFile& script)
         const CExclusiveFile::ReadResult result = script.ReadLine(text);
         if (result == CExclusiveFile::ReadResult::End || result == CExclusiveFile::ReadResult::Error)
             return count;
-        DropCarriageReturn(text);
         if (!text.empty())
             ++count;
     }
