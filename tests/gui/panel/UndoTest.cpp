@@ -7,6 +7,7 @@
 #include "console/DebuggerDlg.h"
 #include "console/ControlIds.h"
 #include "link/BoardLink.h"
+#include "panel/DisplayTable.h"
 #include "regdialog/RegisterDlg.h"
 
 #include <QAbstractButton>
@@ -53,14 +54,25 @@ protected:
         ASSERT_TRUE(Settle());
     }
 
-    // Until the board has answered every line sent: by then every report
-    // is in the bank and in the undo history, and the panel shows it.
+    // Until the board has answered every line sent (by then every report is
+    // in the bank and in the undo history) and the panel shows the words.
     bool Settle()
     {
         const CBoardLink& link = *Processor().GetBoardLink();
-        const bool settled = PumpUntil([&] { return link.GetLinesAnswered() == link.GetLinesSent(); });
-        Pump();
-        return settled;
+        return PumpUntil([&] { return link.GetLinesAnswered() == link.GetLinesSent(); })
+               && PumpUntil([&] { return PanelShowsTheWords(); });
+    }
+    bool PanelShowsTheWords()
+    {
+        const std::vector<int> words = Registers();
+        for (int r = 0; r < 6; ++r)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "Reg %d: %04x", r, static_cast<unsigned>(words[r]) & 0xFFFFu);
+            if (qobject_cast<QLabel*>(m_pView->Control(kRegisterWordLabels[r]))->text() != QLatin1String(text))
+                return false;
+        }
+        return true;
     }
 
     // The register words sent as "wr" lines since the last call.
