@@ -1,6 +1,7 @@
 // The virtual board's own speed: firmware answers, flood and noise making,
 // and the program's flood through a real pseudo-terminal.
-#include "board/BoardProcess.h"
+#include "support/BoardProcess.h"
+#include "support/TestPort.h"
 #include "board/FloodSource.h"
 #include "board/LineFaults.h"
 #include "board/VirtualBoard.h"

@@ -1,9 +1,9 @@
 // Command lines through Execute with the hardware absent, and script lines
 // per second for a long script without delays.
 
+#include "support/QuietFakes.h"
+
 #include "engine/CommandProcessor.h"
-#include "engine/PlatformServices.h"
-#include "registers/NotifyWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,37 +14,10 @@
 
 namespace
 {
-class CQuietPlatform : public IPlatformServices
-{
-public:
-    int GetProfileInt(const std::string&, const std::string&, int) override { return 0; }
-    void WriteProfileInt(const std::string&, const std::string&, int) override {}
-    std::uint32_t GetTickCount() override { return 0; }
-    void Sleep(std::uint32_t) override {}
-    void MessageBeep() override {}
-    void PauseBox(const std::string&) override {}
-    std::string OpenFileDialog() override { return std::string(); }
-    void PostQuit() override {}
-    std::string SaveFileDialog() override { return std::string(); }
-    void MessageBox(const std::string&) override {}
-};
-
-class CCountingWindow : public INotifyWindow
-{
-public:
-    void PostRefresh(int) override { ++m_nRefreshes; }
-    void SendPrint(const std::string& text, int) override { m_nChars += text.size(); }
-    void ServicePendingPrints() override {}
-    std::size_t m_nChars = 0;
-    int m_nRefreshes = 0;
-};
-
-// Port 0 stored: the start-up "open 0" opens nothing.
 struct SEngine
 {
-    SEngine() : processor(&window, &platform) { processor.RunCommand("hardware 0"); }
-    CQuietPlatform platform;
-    CCountingWindow window;
+    SEngine() : processor(&fakes.window, &fakes.platform) { processor.RunCommand("hardware 0"); }
+    SQuietFakes fakes;
     CCommandProcessor processor;
 };
 

@@ -1,5 +1,7 @@
 // Board-line throughput: line assembly with line handling on a recorded-like
 // stream, and a pseudo-terminal end to end through the receive thread.
+#include "support/PseudoTerminal.h"
+
 #include "link/BoardLink.h"
 #include "registers/CommandHost.h"
 #include "registers/RegisterBank.h"
@@ -118,14 +120,8 @@ void BM_PseudoTerminalLines(benchmark::State& state)
     const long blocks = kLines / 256 + 1;
     const long expected = blocks * 256;
 
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128];
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0)
-    {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-    setenv("VXB2710_COM4", name, 1);
+    CPseudoTerminal pty(CPseudoTerminal::ESlave::Free);
+    pty.ExportAs(4);
 
     CCountingHost host;
     CRegisterBank bank(&host, 0);
@@ -133,7 +129,6 @@ void BM_PseudoTerminalLines(benchmark::State& state)
     if (!link.OpenConnection(4))
     {
         state.SkipWithError("open failed");
-        ::close(master);
         return;
     }
     long total = 0;
@@ -144,14 +139,8 @@ void BM_PseudoTerminalLines(benchmark::State& state)
         std::thread writer([&] {
             for (long b = 0; b < blocks; ++b)
             {
-                std::size_t done = 0;
-                while (done < block.size())
-                {
-                    ssize_t n = ::write(master, block.data() + done, block.size() - done);
-                    if (n <= 0)
-                        return;
-                    done += static_cast<std::size_t>(n);
-                }
+                if (!pty.Write(block))
+                    return;
             }
         });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -163,7 +152,6 @@ void BM_PseudoTerminalLines(benchmark::State& state)
         total += expected;
     }
     link.CloseConnection();
-    ::close(master);
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(static_cast<int64_t>(total * line.size()));
     if (lost)

@@ -3,7 +3,10 @@
 // flagged; it still rewrites the register words and asks the processor for
 // the open port), and a full one with the repaint that follows.
 
-#include "engine/EngineFakes.h"
+#include "support/FakeNotifyWindow.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/PseudoTerminal.h"
 #include "panel/MainMenu.h"
 #include "panel/SFView.h"
 #include "registers/RegisterBank.h"
@@ -12,7 +15,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
-#include "QtTestEnvironment.h"
+#include "support/QtTestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 

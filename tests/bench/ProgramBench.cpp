@@ -87,7 +87,7 @@ void BM_BatchFlood(benchmark::State& state)
     {
         CScratchDir dir;
         std::ofstream(dir.Path() / "flood.txt") << "// the board floods while the script runs and after it\n";
-        CBoardChild board({"--flood", std::to_string(nBytes), "--seed", std::to_string(kSeed)});
+        CBoardProcess board({"--flood", std::to_string(nBytes), "--seed", std::to_string(kSeed)});
         if (board.GetSlavePath().empty())
         {
             state.SkipWithError("virtual board did not start");
@@ -183,7 +183,7 @@ BENCHMARK(BM_BatchFlood)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTim
 void BM_StartUp(benchmark::State& state)
 {
     constexpr int kRuns = 20;
-    CBoardChild board({"--seed", std::to_string(kSeed)});
+    CBoardProcess board({"--seed", std::to_string(kSeed)});
     if (board.GetSlavePath().empty())
     {
         state.SkipWithError("virtual board did not start");

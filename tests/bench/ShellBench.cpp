@@ -1,7 +1,10 @@
 // The console's cost per printed line at two fillings of its pane, and the
 // program's start-up to the first painted panel.
 
-#include "engine/EngineFakes.h"
+#include "support/FakeNotifyWindow.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/PseudoTerminal.h"
 
 #include "console/DebuggerDlg.h"
 #include "panel/SFView.h"
@@ -12,7 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "QtTestEnvironment.h"
+#include "support/QtTestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 

@@ -52,8 +52,8 @@ int OpenDescriptors()
 
 void BM_Soak(benchmark::State& state)
 {
-    CBoardChild random({"--flood", kFloodBytes, "--flood-random", "--baud", kBaud, "--seed", "1"});
-    CBoardChild text({"--flood", kFloodBytes, "--baud", kBaud, "--seed", "1"});
+    CBoardProcess random({"--flood", kFloodBytes, "--flood-random", "--baud", kBaud, "--seed", "1"});
+    CBoardProcess text({"--flood", kFloodBytes, "--baud", kBaud, "--seed", "1"});
     if (random.GetSlavePath().empty() || text.GetSlavePath().empty())
     {
         state.SkipWithError("virtual board did not start");

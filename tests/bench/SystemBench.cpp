@@ -10,6 +10,7 @@
 //                        words read back from the board are on the panel
 
 #include "bench/SystemSupport.h"
+#include "support/PseudoTerminal.h"
 
 #include "app/DesktopPlatformServices.h"
 #include "console/DebuggerDlg.h"
@@ -137,7 +138,7 @@ void BM_ConsoleFlood(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state)
     {
-        CBoardChild board({"--flood", std::to_string(nBytes), "--seed", std::to_string(kSeed)});
+        CBoardProcess board({"--flood", std::to_string(nBytes), "--seed", std::to_string(kSeed)});
         if (board.GetSlavePath().empty())
         {
             state.SkipWithError("virtual board did not start");
@@ -217,61 +218,11 @@ BENCHMARK(BM_ConsoleFlood)
     ->Args({10000, 0})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A test-side pseudo-terminal as COM1: what the program writes is read from
-// the master, nothing is answered.
-class CPtyLine
-{
-public:
-    CPtyLine()
-    {
-        m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        std::array<char, 128> name{};
-        if (m_nMaster < 0 || grantpt(m_nMaster) != 0 || unlockpt(m_nMaster) != 0 ||
-            ptsname_r(m_nMaster, name.data(), name.size()) != 0)
-            return;
-        m_strSlave = name.data();
-    }
-    ~CPtyLine()
-    {
-        if (m_nMaster >= 0)
-            ::close(m_nMaster);
-    }
-    const std::string& SlavePath() const { return m_strSlave; }
-
-    // Reads until a carriage return has arrived; what came before it.
-    bool ReadLine(std::string& line, int timeoutMs)
-    {
-        line.clear();
-        for (;;)
-        {
-            const std::size_t nEnd = m_strBuffered.find('\r');
-            if (nEnd != std::string::npos)
-            {
-                line = m_strBuffered.substr(0, nEnd);
-                m_strBuffered.erase(0, nEnd + 1);
-                return true;
-            }
-            pollfd fd{m_nMaster, POLLIN, 0};
-            if (poll(&fd, 1, timeoutMs) <= 0)
-                return false;
-            char buffer[256];
-            const ssize_t n = ::read(m_nMaster, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            m_strBuffered.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    int m_nMaster = -1;
-    std::string m_strSlave;
-    std::string m_strBuffered;
-};
-
 void BM_ClickToWire(benchmark::State& state)
 {
     constexpr int kClicks = 2000;
-    CPtyLine line;
+    // What the program writes to COM1 is read from the master; nothing is answered.
+    CPseudoTerminal line(CPseudoTerminal::ESlave::Free);
     if (line.SlavePath().empty())
     {
         state.SkipWithError("no pseudo-terminal");
@@ -306,7 +257,7 @@ void BM_ClickToWire(benchmark::State& state)
             const Clock::time_point start = Clock::now();
             QTest::mouseRelease(pBox, Qt::LeftButton);
             const Clock::time_point returned = Clock::now();
-            const bool arrived = line.ReadLine(wire, 1000);
+            const bool arrived = line.TakeUntil('\r', wire, std::chrono::milliseconds(1000));
             const Clock::time_point end = Clock::now();
             if (!arrived || wire.rfind("wr ", 0) != 0)
             {
@@ -332,7 +283,7 @@ BENCHMARK(BM_ClickToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_Synchronize(benchmark::State& state)
 {
     constexpr int kRounds = 500;
-    CBoardChild board({"--seed", std::to_string(kSeed)});
+    CBoardProcess board({"--seed", std::to_string(kSeed)});
     if (board.GetSlavePath().empty())
     {
         state.SkipWithError("virtual board did not start");

@@ -2,7 +2,7 @@
 // environment, a working folder of their own for the serial log and the
 // scripts, and the serial log open as in the program.
 
-#include "QtTestEnvironment.h"
+#include "support/QtTestEnvironment.h"
 #include "link/SerialLog.h"
 
 #include <QApplication>

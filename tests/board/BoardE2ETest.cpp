@@ -1,7 +1,10 @@
 // The whole PC side (command processor, register bank, board link on its
 // receive thread) against the real virtual board program.
-#include "board/BoardProcess.h"
-#include "engine/EngineFakes.h"
+#include "support/BoardProcess.h"
+#include "support/FakeNotifyWindow.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/WaitFor.h"
 
 #include "engine/CommandProcessor.h"
 
@@ -14,6 +17,8 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+
+using testsupport::WaitFor;
 
 namespace
 {
@@ -47,20 +52,7 @@ protected:
         return words;
     }
 
-    // Board lines arrive on the receive thread; wait for what they bring.
-    template <typename Predicate>
-    bool WaitFor(Predicate done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
-
+    // Board lines arrive on the receive thread; these wait for what they bring.
     bool WaitForLine(const std::string& line)
     {
         return WaitFor([&] {

@@ -1,6 +1,7 @@
 // The real board program on a real pseudo-terminal, talked to as the PC's
 // serial layer does.
-#include "board/BoardProcess.h"
+#include "support/BoardProcess.h"
+#include "support/TestPort.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

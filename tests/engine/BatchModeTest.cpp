@@ -1,34 +1,29 @@
 // The program's batch mode run as a process, with its settings in a private
 // folder and COM1 on a pseudo-terminal.
 
-#include "EngineFakes.h"
-#include "ProgramRun.h"
+#include "support/BoardProcess.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/PseudoTerminal.h"
 
 #include "Version.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <poll.h>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
 namespace
 {
 using Lines = std::vector<std::string>;
-
-void WriteFile(const std::filesystem::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct SRun
 {
@@ -64,13 +59,16 @@ protected:
     // has written to COM1 so far and may answer on it.
     SRun Run(const Lines& args, std::function<void(CPseudoTerminal&, const std::string&)> onBoard = nullptr)
     {
-        int out[2];
-        int err[2];
-        if (::pipe(out) != 0 || ::pipe(err) != 0)
-            throw std::runtime_error("pipe failed");
-        const pid_t pid = StartProgram(VXB_PROGRAM, args, ".", {}, out[1], err[1]);
-        ::close(out[1]);
-        ::close(err[1]);
+        CChildProcess::SOptions options;
+        options.args = {VXB_PROGRAM};
+        options.args.insert(options.args.end(), args.begin(), args.end());
+        options.bStdinNull = true;
+        options.stderrTo = CChildProcess::EStderr::Pipe;
+        CChildProcess program(options);
+        if (!program.IsStarted())
+            throw std::runtime_error("the program did not start");
+        const int out = program.StdoutFd();
+        const int err = program.StderrFd();
         SRun run;
         std::string seen;
         bool outOpen = true;
@@ -78,8 +76,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline)
         {
-            pollfd pfd[3] = {{outOpen ? out[0] : -1, POLLIN, 0},
-                             {errOpen ? err[0] : -1, POLLIN, 0},
+            pollfd pfd[3] = {{outOpen ? out : -1, POLLIN, 0},
+                             {errOpen ? err : -1, POLLIN, 0},
                              {m_pty.MasterFd(), POLLIN, 0}};
             if (::poll(pfd, 3, 100) <= 0)
                 continue;
@@ -103,12 +101,8 @@ protected:
             }
         }
         if (outOpen || errOpen)
-            ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(out[0]);
-        ::close(err[0]);
-        run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            program.Signal(SIGKILL);
+        run.nStatus = program.Wait(std::chrono::seconds(60));
         return run;
     }
 
@@ -174,7 +168,7 @@ TEST_F(BatchModeTest, RunsScriptShowsBoardAnswersAndShutsDown)
                              if (!answered && wire.find("ver\r") != std::string::npos)
                              {
                                  answered = true;
-                                 pty.Write("VXB2710 v1.0\r\n");
+                                 EXPECT_TRUE(pty.Write("VXB2710 v1.0\r\n"));
                              }
                          });
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
@@ -228,75 +222,11 @@ TEST_F(BatchModeTest, GarbageStoredPortReadsAsOne)
     EXPECT_EQ(ReadFile("q.txt.log"), "> open\n1\n");
 }
 
-// The virtual board on its own pseudo-terminal; it stops when its standard
-// input (a pipe held here) closes.
-class CVirtualBoard
-{
-public:
-    CVirtualBoard()
-    {
-        int in[2];
-        int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe failed");
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::execl(VXB_BOARD_PROGRAM, VXB_BOARD_PROGRAM, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        m_fdStdin = in[1];
-        m_fdStdout = out[0];
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        char c = 0;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            pollfd pfd{m_fdStdout, POLLIN, 0};
-            if (::poll(&pfd, 1, 100) <= 0)
-                continue;
-            if (::read(m_fdStdout, &c, 1) != 1 || c == '\n')
-                break;
-            m_strDevice += c;
-        }
-    }
-    ~CVirtualBoard()
-    {
-        ::close(m_fdStdin);
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(m_pid, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                break;
-            }
-            ::usleep(10000);
-        }
-        ::close(m_fdStdout);
-    }
-    CVirtualBoard(const CVirtualBoard&) = delete;
-    CVirtualBoard& operator=(const CVirtualBoard&) = delete;
-
-    const std::string& Device() const { return m_strDevice; }
-
-private:
-    pid_t m_pid = -1;
-    int m_fdStdin = -1;
-    int m_fdStdout = -1;
-    std::string m_strDevice;
-};
-
 TEST_F(BatchModeTest, TalksToTheVirtualBoard)
 {
-    CVirtualBoard board;
-    ASSERT_FALSE(board.Device().empty());
-    CScopedEnv com1("VXB2710_COM1", board.Device());
+    CBoardProcess board;
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     WriteFile("e.txt", "ver\nset RVol 7\nrd 0\n");
     const SRun run = Run({"--settle", "1000", "--batch", "e.txt"});
     EXPECT_EQ(run.nStatus, 0) << run.strErr;

@@ -2,10 +2,12 @@
 // wire, opening and closing, and a close while the receive thread waits for
 // the UI thread to show a line.
 
-#include "EngineFakes.h"
+#include "support/FakeNotifyWindow.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/PseudoTerminal.h"
 
 #include "engine/CommandProcessor.h"
-#include "engine/SyncPrintQueue.h"
 #include "link/BoardLink.h"
 
 #include <gtest/gtest.h>
@@ -128,39 +130,19 @@ TEST_F(ProcessorPortTest, CloseNamesThePortThenRemembersNone)
 TEST_F(ProcessorPortTest, BoardLinesArePrinted)
 {
     CCommandProcessor processor(&m_window, &m_platform);
-    m_pty.Write("VXB2710 v1.0\r\n");
+    ASSERT_TRUE(m_pty.Write("VXB2710 v1.0\r\n"));
     EXPECT_TRUE(m_window.WaitForLine("-> VXB2710 v1.0"));
 }
 
-// A window that delivers lines from other threads only when the UI thread
-// services them, as the real view does.
-class CQueuedWindow : public INotifyWindow
-{
-public:
-    CQueuedWindow()
-        : m_queue([this](const std::string& text, int) { m_astrLines.push_back(text); }, [this] { ++m_nWakes; })
-    {
-    }
-    void PostRefresh(int) override {}
-    void SendPrint(const std::string& text, int newline) override { m_queue.Send(text, newline); }
-    void ServicePendingPrints() override { m_queue.Service(); }
-
-    CSyncPrintQueue m_queue;
-    std::vector<std::string> m_astrLines; // UI thread only
-    std::atomic<int> m_nWakes{0};
-};
-
 TEST_F(ProcessorPortTest, CloseWhileReceiveThreadWaitsForTheUiThread)
 {
-    CQueuedWindow window;
+    CQueuedNotifyWindow window;
     CCommandProcessor processor(&window, &m_platform);
-    m_pty.Write("first\r\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (window.m_nWakes == 0 && std::chrono::steady_clock::now() < deadline)
-        ::usleep(1000);
-    ASSERT_GT(window.m_nWakes, 0);
+    ASSERT_TRUE(m_pty.Write("first\r\n"));
+    testsupport::WaitFor([&] { return window.Wakes() > 0; });
+    ASSERT_GT(window.Wakes(), 0);
     // The receive thread now waits in Print; closing must not hang.
     processor.RunCommand("close");
-    EXPECT_EQ(window.m_astrLines, (Lines{"Opened COM1", "-> first", "COM1 now closed."}));
+    EXPECT_EQ(window.Lines(), (Lines{"Opened COM1", "-> first", "COM1 now closed."}));
 }
 }

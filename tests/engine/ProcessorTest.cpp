@@ -1,4 +1,7 @@
-#include "EngineFakes.h"
+#include "support/FakeNotifyWindow.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/PseudoTerminal.h"
 
 #include "engine/CommandProcessor.h"
 #include "engine/CommandTable.h"

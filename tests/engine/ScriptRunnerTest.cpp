@@ -1,4 +1,7 @@
-#include "EngineFakes.h"
+#include "support/FakeNotifyWindow.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/PseudoTerminal.h"
 
 #include "engine/CommandProcessor.h"
 #include "link/ExclusiveFile.h"
@@ -10,22 +13,12 @@
 #include <sstream>
 #include <sys/file.h>
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
 namespace
 {
 using Lines = std::vector<std::string>;
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool Exists(const std::string& path)
 {

@@ -18,16 +18,16 @@ TEST(BankRaceTest, EchoedWordsAndUiChangesMeetInTheBank)
 {
     CTempDir dir;
     CSerialLog::Start();
-    CBoardProcess board({});
-    ASSERT_FALSE(board.SlavePath().empty());
-    CScopedEnv com1("VXB2710_COM1", board.SlavePath());
+    CBoardProcess board;
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     CFakePlatform platform;
     CCountingWindow window;
     CCommandProcessor processor(&window, &platform);
     ASSERT_EQ(processor.RunCommand("open"), "1");
 
     constexpr int kRounds = 2000;
-    const std::size_t before = window.Lines();
+    const std::size_t before = window.Count();
     int value = 0;
     for (int i = 0; i < kRounds; ++i)
     {
@@ -42,8 +42,8 @@ TEST(BankRaceTest, EchoedWordsAndUiChangesMeetInTheBank)
     // board's echo comes back, "-> wr ...". Once every echo is in, each has
     // stored its word and the last ones are the words sent last.
     const std::size_t expected = before + 3 * 2 * kRounds;
-    EXPECT_TRUE(WaitFor([&] { return window.Lines() >= expected; })) << window.Lines() << " of " << expected;
-    EXPECT_EQ(window.Lines(), expected);
+    EXPECT_TRUE(WaitFor([&] { return window.Count() >= expected; })) << window.Count() << " of " << expected;
+    EXPECT_EQ(window.Count(), expected);
     EXPECT_EQ(processor.GetBitfield("RVol", 1), value);
     EXPECT_EQ(processor.GetBitfield("TVol", 1), 15 - value);
     processor.RunCommand("close");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdlib.h>
 
 namespace
 {
@@ -24,49 +25,24 @@ struct SRun
 SRun RunBatch(const std::string& script, const std::string& directory,
               const std::vector<std::pair<std::string, std::string>>& environment)
 {
+    CChildProcess::SOptions options;
+    options.args = {VXB_PROGRAM, "--batch", script};
+    for (const auto& [name, value] : environment)
+        options.env.push_back(name + "=" + value);
+    options.strDir = directory;
+    if (directory.empty())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vxb-gone-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return {};
+        options.strDir = pattern;
+        options.bRemoveDir = true;
+    }
+    options.stderrTo = CChildProcess::EStderr::Stdout;
+    CChildProcess program(options);
     SRun run;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return run;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        for (const auto& [name, value] : environment)
-            setenv(name.c_str(), value.c_str(), 1);
-        if (directory.empty())
-        {
-            char pattern[] = "/tmp/vxb-gone-XXXXXX";
-            if (!mkdtemp(pattern) || chdir(pattern) != 0 || rmdir(pattern) != 0)
-                _exit(126);
-        }
-        else if (chdir(directory.c_str()) != 0)
-            _exit(126);
-        execl(VXB_PROGRAM, VXB_PROGRAM, "--batch", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd pfd {out[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
-        {
-            kill(pid, SIGKILL);
-            break;
-        }
-        char buffer[4096];
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        run.strOut.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.strOut = program.ReadOutput(std::chrono::seconds(60));
+    run.nStatus = program.WaitStatus(std::chrono::seconds(60));
     return run;
 }
 
@@ -75,7 +51,7 @@ class BatchFaultTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_board.SlavePath().empty());
+        ASSERT_FALSE(m_board.GetSlavePath().empty());
         m_settings = m_dir.Path() / "config" / "Local AppWizard-Generated Applications" / "VXB2710.conf";
         std::filesystem::create_directories(m_settings.parent_path());
         WriteFile(m_dir.Path() / "s.txt", "open\nver\n");
@@ -85,11 +61,11 @@ protected:
     {
         return {{"XDG_CONFIG_HOME", (m_dir.Path() / "config").string()},
                 {"HOME", m_dir.Path().string()},
-                {"VXB2710_COM1", m_board.SlavePath()}};
+                {"VXB2710_COM1", m_board.GetSlavePath()}};
     }
 
     CTempDir m_dir;
-    CBoardProcess m_board {{}};
+    CBoardProcess m_board;
     std::filesystem::path m_settings;
 };
 

@@ -2,6 +2,7 @@
 // hold, the pane must stay within its bound.
 
 #include "FaultSupport.h"
+#include "support/Pump.h"
 
 #include "console/DebuggerDlg.h"
 #include "panel/SFView.h"
@@ -93,10 +94,10 @@ TEST(ConsoleSeparatorTest, SpecialCharactersInLinesKeepThePaneBounded)
 TEST(ConsoleBoardFloodTest, RandomBytesFromTheBoardKeepThePaneBounded)
 {
     CTempDir dir;
-    faults::CBoardProcess board({"--flood", "4000000", "--flood-random", "--seed", "5"});
-    ASSERT_FALSE(board.SlavePath().empty());
+    CBoardProcess board({"--flood", "4000000", "--flood-random", "--seed", "5"});
+    ASSERT_FALSE(board.GetSlavePath().empty());
     CScopedEnv com1("VXB2710_COM1", (dir.Path() / "no-device").string());
-    CScopedEnv com2("VXB2710_COM2", board.SlavePath());
+    CScopedEnv com2("VXB2710_COM2", board.GetSlavePath());
 
     CFakePlatform platform;
     CVX2710SFView view(&platform);
@@ -111,11 +112,6 @@ TEST(ConsoleBoardFloodTest, RandomBytesFromTheBoardKeepThePaneBounded)
         largest = std::max(largest, PaneChars(console));
         ++insertions;
     });
-    const auto pump = [](std::chrono::milliseconds span) {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
 
     view.GetProcessor().RunCommand("open 2");
     // The flood has ended once nothing new has arrived for a while.
@@ -123,7 +119,7 @@ TEST(ConsoleBoardFloodTest, RandomBytesFromTheBoardKeepThePaneBounded)
     for (int round = 0; round < 600 && seen != insertions; ++round)
     {
         seen = insertions;
-        pump(std::chrono::milliseconds(500));
+        testsupport::PumpFor(std::chrono::milliseconds(500));
     }
     EXPECT_GT(insertions, 1000);
     EXPECT_LT(largest, kBound);
@@ -135,7 +131,7 @@ TEST(ConsoleBoardFloodTest, RandomBytesFromTheBoardKeepThePaneBounded)
     for (int attempt = 0; attempt < 5 && !answered; ++attempt)
     {
         view.GetProcessor().RunCommand("ver");
-        pump(std::chrono::milliseconds(1000));
+        testsupport::PumpFor(std::chrono::milliseconds(1000));
         answered = console.OutputEdit()->toPlainText().contains("-> VXB2710 firmware version");
     }
     EXPECT_TRUE(answered);

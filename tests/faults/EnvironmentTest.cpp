@@ -44,9 +44,9 @@ private:
 
 TEST(EnvironmentTest, PortWorksWithoutTheSerialLog)
 {
-    CBoardProcess board({});
-    ASSERT_FALSE(board.SlavePath().empty());
-    CScopedEnv com1("VXB2710_COM1", board.SlavePath());
+    CBoardProcess board;
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     CDeletedWorkingDirectory gone;
     CSerialLog::Start();
     EXPECT_FALSE(std::filesystem::exists("rs232err.txt"));

@@ -4,6 +4,7 @@
 // flood must all arrive and the link must still work afterwards.
 
 #include "FaultSupport.h"
+#include "support/RecordingHost.h"
 
 #include "link/BoardLink.h"
 #include "link/SerialLog.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <random>
 
 namespace
@@ -23,30 +25,6 @@ constexpr std::size_t kFloodBytes = 50u << 20;
 // Generous: the flood itself is 50 MB; keeping it would exceed this.
 constexpr long kMemoryMargin = 100l << 20;
 constexpr std::size_t kTerminalBuffer = 64u << 10;
-
-// Owner of the link: counts and samples the printed lines (CCountingWindow)
-// and the refreshes.
-class CFloodHost : public CCommandHost
-{
-public:
-    CFloodHost() : CCommandHost(nullptr) {}
-    void NotifyRefresh(int) override { ++m_nRefreshes; }
-    void Print(const std::string& text, int newline) override
-    {
-        m_window.SendPrint(text, newline);
-        std::size_t longest = m_nLongest;
-        while (text.size() > longest && !m_nLongest.compare_exchange_weak(longest, text.size()))
-        {
-        }
-    }
-    int Execute(std::string&, std::string&) override { return 0; }
-    int ReadRegister(int, int, unsigned char*, int, int) override { return 0; }
-    int WriteRegister(int, int, unsigned char*, int, int) override { return 0; }
-
-    CCountingWindow m_window;
-    std::atomic<std::size_t> m_nRefreshes{0};
-    std::atomic<std::size_t> m_nLongest{0};
-};
 
 // The board link, counting the raw bytes the receive thread hands it.
 class CCountingLink : public CBoardLink
@@ -64,7 +42,10 @@ public:
 class FloodTest : public ::testing::Test
 {
 protected:
-    FloodTest() : m_bank(&m_host, 0), m_link(&m_host, &m_bank) {}
+    FloodTest() : m_bank(&m_host, 0), m_link(&m_host, &m_bank)
+    {
+        m_host.KeepAtMost(CCountingWindow::kKept, CCountingWindow::kKeptLength);
+    }
     void SetUp() override
     {
         CSerialLog::Start();
@@ -86,7 +67,7 @@ protected:
     }
 
     CTempDir m_dir;
-    CFloodHost m_host;
+    CRecordingHost m_host;
     CRegisterBank m_bank;
     CCountingLink m_link;
 };
@@ -95,8 +76,8 @@ TEST_F(FloodTest, RandomFloodFromTheBoardKeepsMemoryBoundedAndTheLinkWorking)
 {
     const long before = ResidentBytes();
     CBoardProcess board({"--flood", std::to_string(kFloodBytes), "--flood-random"});
-    ASSERT_FALSE(board.SlavePath().empty());
-    CScopedEnv com1("VXB2710_COM1", board.SlavePath());
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     ASSERT_EQ(m_link.OpenConnection(1), 1);
 
     // Opening purges the port, which may drop what the board sent at once:
@@ -104,8 +85,8 @@ TEST_F(FloodTest, RandomFloodFromTheBoardKeepsMemoryBoundedAndTheLinkWorking)
     ASSERT_TRUE(WaitFor([&] { return m_link.m_nReceived >= kFloodBytes - kTerminalBuffer; }, std::chrono::seconds(150)))
         << "received " << m_link.m_nReceived << " of " << kFloodBytes << " bytes";
     EXPECT_LT(ResidentBytes() - before, kMemoryMargin);
-    EXPECT_GT(m_host.m_window.Lines(), 1000u);
-    for (const std::string& line : m_host.m_window.Kept())
+    EXPECT_GT(m_host.Prints().Count(), 1000u);
+    for (const std::string& line : m_host.Prints().Lines())
         ASSERT_EQ(line.find_first_of(std::string("\r\n>\0", 4), 3), std::string::npos) << line;
 
     // After the flood the board's read-back lands in the bank, whatever
@@ -129,7 +110,7 @@ TEST_F(FloodTest, LinesBeforeARandomFloodAllArrive)
     CScopedEnv com1("VXB2710_COM1", pty.SlavePath());
     ASSERT_EQ(m_link.OpenConnection(1), 1);
     constexpr int kLines = 1000;
-    m_host.m_window.Watch("-> after the flood");
+    m_host.Prints().Watch("-> after the flood");
 
     const long before = ResidentBytes();
     const auto write = [&pty](const std::string& bytes) {
@@ -156,13 +137,13 @@ TEST_F(FloodTest, LinesBeforeARandomFloodAllArrive)
         }
         write("\rafter the flood\r\n");
     });
-    const bool arrived = WaitFor([&] { return m_host.m_window.Seen("-> after the flood") == 1; },
+    const bool arrived = WaitFor([&] { return m_host.Prints().Seen("-> after the flood") == 1; },
                                  std::chrono::seconds(150));
     writer.join();
     ASSERT_TRUE(arrived);
     EXPECT_LT(ResidentBytes() - before, kMemoryMargin);
 
-    const std::vector<std::string> kept = m_host.m_window.Kept();
+    const std::vector<std::string> kept = m_host.Prints().Lines();
     ASSERT_GE(kept.size(), static_cast<std::size_t>(kLines));
     for (int i = 0; i < kLines; ++i)
         ASSERT_EQ(kept[static_cast<std::size_t>(i)], "-> line " + std::to_string(i));
@@ -175,8 +156,8 @@ TEST_F(FloodTest, BoardWithoutCarriageReturnsKeepsMemoryBounded)
 {
     const long before = ResidentBytes();
     CBoardProcess board({"--flood", std::to_string(kFloodBytes), "--drop-cr"});
-    ASSERT_FALSE(board.SlavePath().empty());
-    CScopedEnv com1("VXB2710_COM1", board.SlavePath());
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     ASSERT_EQ(m_link.OpenConnection(1), 1);
 
     // The board counts its flood before it drops the carriage returns, so a
@@ -186,12 +167,12 @@ TEST_F(FloodTest, BoardWithoutCarriageReturnsKeepsMemoryBounded)
     EXPECT_LT(growth, kMemoryMargin);
     std::printf("no carriage returns: %zu bytes received, %zu pieces printed, longest %zu bytes, "
                 "resident memory grew by %ld KB\n",
-                m_link.m_nReceived.load(), m_host.m_window.Lines(), m_host.m_nLongest.load(), growth / 1024);
+                m_link.m_nReceived.load(), m_host.Prints().Count(), m_host.Prints().Longest(), growth / 1024);
     // "-> " and at most one chunk beyond the bound.
-    EXPECT_LE(m_host.m_nLongest.load(), CBoardLink::kMaxPartial + 3 + 127);
+    EXPECT_LE(m_host.Prints().Longest(), CBoardLink::kMaxPartial + 3 + 127);
     // Nothing is held back or lost: all but the line feeds and prompts, and
     // the last unfinished piece, has been printed.
-    const std::size_t printed = m_host.m_window.Bytes() - 3 * m_host.m_window.Lines();
+    const std::size_t printed = m_host.Prints().Bytes() - 3 * m_host.Prints().Count();
     EXPECT_GE(printed + CBoardLink::kMaxPartial, m_link.m_nReceived / 10 * 9);
 }
 }

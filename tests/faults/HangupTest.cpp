@@ -38,8 +38,8 @@ TEST_F(HangupTest, DeviceLostWhileSendingLeavesAClosablePort)
     // A text flood far longer than the test: the board is still sending when
     // it pulls the cable after its third answer.
     CBoardProcess board({"--flood", "100000000000", "--hangup-after", "3"});
-    ASSERT_FALSE(board.SlavePath().empty());
-    CScopedEnv com1("VXB2710_COM1", board.SlavePath());
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     CCommandProcessor processor(&m_window, &m_platform);
     ASSERT_EQ(processor.RunCommand("open 1"), "1");
 
@@ -70,12 +70,12 @@ TEST_F(HangupTest, DeviceLostWhileSendingLeavesAClosablePort)
 
     m_window.Clear();
     processor.RunCommand("close");
-    EXPECT_EQ(m_window.Kept(), std::vector<std::string>{"COM1 now closed."});
+    EXPECT_EQ(m_window.Lines(), std::vector<std::string>{"COM1 now closed."});
 
     // A device is back (a new board behind the same name): open and talk.
-    CBoardProcess second({});
-    ASSERT_FALSE(second.SlavePath().empty());
-    CScopedEnv com1Again("VXB2710_COM1", second.SlavePath());
+    CBoardProcess second;
+    ASSERT_FALSE(second.GetSlavePath().empty());
+    CScopedEnv com1Again("VXB2710_COM1", second.GetSlavePath());
     EXPECT_EQ(processor.RunCommand("open 1"), "1");
     processor.RunCommand("ver");
     EXPECT_TRUE(WaitFor([&] { return m_window.Seen(kVersionLine) > 0; }));
@@ -87,8 +87,8 @@ TEST_F(HangupTest, DeviceLostWhileSendingLeavesAClosablePort)
 TEST_F(HangupTest, CloseAfterHangupReturnsAndReopenFailsCleanly)
 {
     auto board = std::make_unique<CBoardProcess>(std::vector<std::string>{"--hangup-after", "1"});
-    ASSERT_FALSE(board->SlavePath().empty());
-    const std::string slave = board->SlavePath();
+    ASSERT_FALSE(board->GetSlavePath().empty());
+    const std::string slave = board->GetSlavePath();
     CScopedEnv com1("VXB2710_COM1", slave);
     CCommandProcessor processor(&m_window, &m_platform);
     ASSERT_EQ(processor.RunCommand("open 1"), "1");
@@ -100,7 +100,7 @@ TEST_F(HangupTest, CloseAfterHangupReturnsAndReopenFailsCleanly)
     processor.RunCommand("close");
     // The device itself is gone: opening it again fails with the message.
     EXPECT_EQ(processor.RunCommand("open 1"), "");
-    EXPECT_EQ(m_window.Kept(), (std::vector<std::string>{"COM1 now closed.", "Unable to open COM1"}));
+    EXPECT_EQ(m_window.Lines(), (std::vector<std::string>{"COM1 now closed.", "Unable to open COM1"}));
     EXPECT_LT(OpenDescriptors(), descriptors);
 }
 }

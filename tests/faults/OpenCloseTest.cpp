@@ -6,35 +6,18 @@
 #include "FaultSupport.h"
 
 #include "engine/CommandProcessor.h"
-#include "engine/SyncPrintQueue.h"
 #include "link/SerialLog.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 
 namespace
 {
 using namespace faults;
-
-// Delivers lines from other threads only when this ("UI") thread services
-// them, like the view; a sender waits until then.
-class CUiWindow : public INotifyWindow
-{
-public:
-    CUiWindow() : m_queue([this](const std::string&, int) { ++m_nDelivered; }, [] {}) {}
-    ~CUiWindow() { m_queue.Shutdown(); }
-
-    void PostRefresh(int) override {}
-    void SendPrint(const std::string& text, int newline) override { m_queue.Send(text, newline); }
-    void ServicePendingPrints() override { m_queue.Service(); }
-
-    std::size_t m_nDelivered = 0;
-
-private:
-    CSyncPrintQueue m_queue;
-};
 
 // Aborts the test program if a step takes far longer than it ever should,
 // so a hang shows as a failure with a reason instead of a time-out.
@@ -86,11 +69,12 @@ TEST(OpenCloseTest, ThousandCyclesWhileFloodedAndPrinting)
     CTempDir dir;
     CSerialLog::Start();
     CBoardProcess board({"--flood", "1000000000000"});
-    ASSERT_FALSE(board.SlavePath().empty());
-    CScopedEnv com1("VXB2710_COM1", board.SlavePath());
+    ASSERT_FALSE(board.GetSlavePath().empty());
+    CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     CFakePlatform platform;
     platform.m_mapSettings["Comm/Port"] = 0;
-    CUiWindow window;
+    CQueuedNotifyWindow window;
+    window.KeepAtMost(0, 0);
     CCommandProcessor processor(&window, &platform);
 
     constexpr int kCycles = 1000;
@@ -104,11 +88,11 @@ TEST(OpenCloseTest, ThousandCyclesWhileFloodedAndPrinting)
             watchdog.Step(cycle);
             ASSERT_EQ(processor.RunCommand("open 1"), "1") << "cycle " << cycle;
             // Show a few lines, then close while the next ones are waiting.
-            const std::size_t shown = window.m_nDelivered;
+            const std::size_t shown = window.Count();
             if (WaitFor(
                     [&] {
                         window.ServicePendingPrints();
-                        return window.m_nDelivered >= shown + 3;
+                        return window.Count() >= shown + 3;
                     },
                     std::chrono::seconds(5)))
                 ++cyclesWithLines;

@@ -5,7 +5,7 @@
 // chunks, and that a line that never ends is handed on in bounded pieces.
 
 #include "link/BoardLink.h"
-#include "registers/CommandHost.h"
+#include "support/RecordingHost.h"
 #include "registers/RegisterBank.h"
 
 #include <algorithm>
@@ -24,26 +24,6 @@ void Fail(const char* what)
     std::fprintf(stderr, "board link invariant broken: %s\n", what);
     std::abort();
 }
-
-class CRecordingHost : public CCommandHost
-{
-public:
-    CRecordingHost() : CCommandHost(nullptr) {}
-
-    void NotifyRefresh(int) override { ++m_nRefreshes; }
-    void Print(const std::string& text, int newline) override
-    {
-        if (newline != 1)
-            Fail("print without line end");
-        m_astrLines.push_back(text);
-    }
-    int Execute(std::string&, std::string&) override { Fail("the link ran a command"); return 0; }
-    int ReadRegister(int, int, unsigned char*, int, int) override { Fail("the link read the chip"); return 0; }
-    int WriteRegister(int, int, unsigned char*, int, int) override { Fail("the link wrote the chip"); return 0; }
-
-    std::vector<std::string> m_astrLines;
-    std::size_t m_nRefreshes = 0;
-};
 
 struct SOutcome
 {
@@ -84,7 +64,15 @@ SOutcome Feed(const std::string& stream, std::uint32_t seed)
         for (int index = 0; index < 6; ++index)
             bank.GetRegister(index, outcome.anWords[static_cast<std::size_t>(index)], 1);
     }
-    outcome.astrLines = std::move(host.m_astrLines);
+    if (host.Prints().Unended() != 0)
+        Fail("print without line end");
+    if (!host.Executed().empty())
+        Fail("the link ran a command");
+    if (!host.Reads().empty())
+        Fail("the link read the chip");
+    if (!host.Writes().empty())
+        Fail("the link wrote the chip");
+    outcome.astrLines = host.Prints().Lines();
     outcome.bArmed = g_bReadBackArmed;
     outcome.nCount = g_nReadBackCount;
     return outcome;

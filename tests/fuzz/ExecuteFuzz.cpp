@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::CPlatform platform;
-    fuzz::CNotifyWindow window;
-    CCommandProcessor processor(&window, &platform);
+    SQuietFakes fakes;
+    CCommandProcessor processor(&fakes.window, &fakes.platform);
     processor.RunCommand("hardware 0");
 
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -1,11 +1,10 @@
 #pragma once
 
-// Fakes shared by the fuzz targets: a platform whose dialogs answer "" and
-// whose clock only moves when "delay" sleeps, a notify window that counts
-// what it is given, and a private working folder.
+// What the fuzz targets share: the tests' fakes, and a private working
+// folder.
 
-#include "engine/PlatformServices.h"
-#include "registers/NotifyWindow.h"
+#include "support/Files.h"
+#include "support/QuietFakes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,42 +16,6 @@
 
 namespace fuzz
 {
-class CPlatform : public IPlatformServices
-{
-public:
-    // 0 is not a valid port, so the processor's start-up "open" opens nothing.
-    int GetProfileInt(const std::string&, const std::string&, int) override { return 0; }
-    void WriteProfileInt(const std::string&, const std::string&, int) override {}
-    std::uint32_t GetTickCount() override { return m_nTick; }
-    // "delay" with any number finishes at once: sleeping advances the clock.
-    void Sleep(std::uint32_t milliseconds) override { m_nTick += milliseconds == 0 ? 1 : milliseconds; }
-    void MessageBeep() override {}
-    void PauseBox(const std::string&) override {}
-    std::string OpenFileDialog() override { return {}; }
-    void PostQuit() override {}
-    std::string SaveFileDialog() override { return {}; }
-    void MessageBox(const std::string&) override {}
-
-private:
-    std::uint32_t m_nTick = 1000;
-};
-
-class CNotifyWindow : public INotifyWindow
-{
-public:
-    void PostRefresh(int) override { ++m_nRefreshes; }
-    void SendPrint(const std::string& text, int) override
-    {
-        ++m_nLines;
-        m_nBytes += text.size();
-    }
-    void ServicePendingPrints() override {}
-
-    std::size_t m_nLines = 0;
-    std::size_t m_nBytes = 0;
-    std::size_t m_nRefreshes = 0;
-};
-
 inline std::filesystem::path& ScratchFolder()
 {
     static std::filesystem::path folder;

@@ -29,12 +29,9 @@ void Fail(const char* what)
 
 void WriteFile(const char* name, const std::string& text)
 {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out)
+    if (!testsupport::WriteFile(name, text))
         Fail("cannot write the script file");
 }
-
 // Every line a script holds, "script" lines confined to the folder.
 std::string ConfineLines(const std::string& input)
 {
@@ -69,9 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile("b.txt", script);
 
     {
-        fuzz::CPlatform platform;
-        fuzz::CNotifyWindow window;
-        CCommandProcessor processor(&window, &platform);
+        SQuietFakes fakes;
+        CCommandProcessor processor(&fakes.window, &fakes.platform);
         processor.RunCommand("hardware 0");
 
         std::string line = "script a.txt a.log";

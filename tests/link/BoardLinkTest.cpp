@@ -1,7 +1,7 @@
 // Line assembly and register read-backs, driven directly through OnReceive
 // (no port, no thread).
 #include "LinkTestSupport.h"
-#include "RecordingHost.h"
+#include "support/RecordingHost.h"
 
 #include "link/BoardLink.h"
 #include "link/HexScan.h"

@@ -1,7 +1,7 @@
 // The serial port and board link on a real pseudo-terminal, receive thread
 // running; the test plays the board on the master side.
 #include "LinkTestSupport.h"
-#include "RecordingHost.h"
+#include "support/RecordingHost.h"
 
 #include "link/BoardLink.h"
 #include "link/RS232.h"
@@ -10,17 +10,19 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
 
 using linktest::CLinkTest;
-using linktest::CPseudoTerminal;
-using linktest::WaitFor;
+using testsupport::WaitFor;
 
 namespace
 {
@@ -99,7 +101,7 @@ protected:
         m_pty.ExportAs(kPort);
     }
 
-    CPseudoTerminal m_pty;
+    CPseudoTerminal m_pty{CPseudoTerminal::ESlave::Free};
 };
 
 TEST_F(CSerialPortTest, PortNumberThroughOpenAndClose)
@@ -168,7 +170,7 @@ TEST_F(CSerialPortTest, LineSettingsAreRaw19200EightNoneOne)
     // The slave is held exclusively; read its settings through the master,
     // which shares them.
     termios tio {};
-    ASSERT_EQ(tcgetattr(m_pty.Master(), &tio), 0);
+    ASSERT_EQ(tcgetattr(m_pty.MasterFd(), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), B19200);
     EXPECT_EQ(cfgetispeed(&tio), B19200);
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -341,7 +343,7 @@ TEST_F(CSerialPortTest, LostDeviceStopsReadingWithoutSpinning)
     EXPECT_EQ(port.GetPortNumber(), kPort);
     EXPECT_EQ(port.CloseConnection(), 1);
 
-    CPseudoTerminal replacement;
+    CPseudoTerminal replacement{CPseudoTerminal::ESlave::Free};
     ASSERT_TRUE(replacement.Ok());
     replacement.ExportAs(kPort);
     ASSERT_EQ(port.OpenConnection(kPort), 1);
@@ -424,7 +426,7 @@ public:
     // The "event loop" of the UI thread until `count` lines were delivered.
     bool ServiceUntil(unsigned long count)
     {
-        const auto end = std::chrono::steady_clock::now() + linktest::kDeadline;
+        const auto end = std::chrono::steady_clock::now() + testsupport::kDeadline;
         std::unique_lock<std::mutex> lock(m_mutex);
         while (m_nServiced < count)
         {
@@ -457,22 +459,22 @@ TEST_F(CSerialPortTest, CloseWhileALineWaitsForTheUiThreadNeverHangs)
 
     for (int round = 0; round < 200; ++round)
     {
-        CPseudoTerminal board;
+        CPseudoTerminal board{CPseudoTerminal::ESlave::Free};
         ASSERT_TRUE(board.Ok());
         board.ExportAs(kPort);
         ASSERT_EQ(link.OpenConnection(kPort), 1) << "round " << round;
-        const int flags = fcntl(board.Master(), F_GETFL);
-        fcntl(board.Master(), F_SETFL, flags | O_NONBLOCK);
+        const int flags = fcntl(board.MasterFd(), F_GETFL);
+        fcntl(board.MasterFd(), F_SETFL, flags | O_NONBLOCK);
 
         std::atomic<bool> stop {false};
         std::thread writer([&] {
             const std::string lines = "line one\r\nline two\r\n>";
             while (!stop)
             {
-                pollfd pfd {board.Master(), POLLOUT, 0};
+                pollfd pfd {board.MasterFd(), POLLOUT, 0};
                 if (poll(&pfd, 1, 5) > 0 && (pfd.revents & POLLOUT))
                 {
-                    if (::write(board.Master(), lines.data(), lines.size()) < 0 && errno != EAGAIN)
+                    if (::write(board.MasterFd(), lines.data(), lines.size()) < 0 && errno != EAGAIN)
                         break;
                 }
             }

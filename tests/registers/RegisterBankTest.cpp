@@ -1,4 +1,5 @@
-#include "registers/CommandHost.h"
+#include "support/RecordingHost.h"
+
 #include "registers/RegisterBank.h"
 #include "registers/RegisterTable.h"
 
@@ -11,50 +12,12 @@
 namespace
 {
 
-// Records what the bank asks of its owner.
-class CRecordingHost : public CCommandHost
-{
-public:
-    CRecordingHost() : CCommandHost(nullptr) {}
-    void NotifyRefresh(int context) override { refreshes.push_back(context); }
-    void Print(const std::string& text, int) override { prints.push_back(text); }
-    int Execute(std::string& line, std::string& reply) override
-    {
-        executed.push_back(line);
-        reply = hardwarePresent ? "1" : "0";
-        return 1;
-    }
-    int ReadRegister(int, int reg, unsigned char*, int, int) override
-    {
-        reads.push_back(reg);
-        return 0;
-    }
-    int WriteRegister(int, int, unsigned char* bytes, int length, int) override
-    {
-        if (length == 2)
-        {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "wr %04x", bytes[0] * 256 + bytes[1]);
-            writes.push_back(buf);
-        }
-        return writeStatus;
-    }
-
-    std::vector<int> refreshes;
-    std::vector<std::string> prints;
-    std::vector<std::string> executed;
-    std::vector<int> reads;
-    std::vector<std::string> writes;
-    int writeStatus = 0;
-    bool hardwarePresent = true;
-};
-
 class RegisterBankTest : public ::testing::Test
 {
 protected:
     RegisterBankTest() : bank(&host, 0)
     {
-        host.refreshes.clear();
+        host.Clear();
     }
 
     int Word(int index)
@@ -108,9 +71,9 @@ TEST_F(RegisterBankTest, StartsWithTheDefaultWordsAndOneRefresh)
 {
     CRecordingHost fresh;
     CRegisterBank freshBank(&fresh, 7);
-    EXPECT_EQ(std::vector<int>{7}, fresh.refreshes) << "construction requests exactly one refresh";
-    EXPECT_TRUE(fresh.prints.empty()) << "the built-in table has no duplicates";
-    EXPECT_TRUE(fresh.writes.empty());
+    EXPECT_EQ(std::vector<int>{7}, fresh.Refreshes()) << "construction requests exactly one refresh";
+    EXPECT_TRUE(fresh.Prints().Lines().empty()) << "the built-in table has no duplicates";
+    EXPECT_TRUE(fresh.Writes().empty());
 
     const int defaults[] = {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
     for (int r = 0; r < 6; ++r)
@@ -180,24 +143,24 @@ TEST_F(RegisterBankTest, SetReplacesOnlyTheFieldAndWritesTheWord)
     EXPECT_EQ(0, bank.SetBitfield("ACC", acc, 0));
     EXPECT_EQ(2, acc);
     EXPECT_EQ(0xa440, Word(0)) << "bits 6..5 become 1, 0; every other bit is kept";
-    EXPECT_EQ(std::vector<std::string>{"wr a440"}, host.writes);
+    EXPECT_EQ(std::vector<std::string>{"wr a440"}, host.Writes());
 
     int tvol = 0;
     bank.SetBitfield("TVol", tvol, 0);
     EXPECT_EQ(0x2002, Word(1)) << "the register number in bits 3..1 stays";
-    EXPECT_EQ("wr 2002", host.writes.back());
+    EXPECT_EQ("wr 2002", host.Writes().back());
 }
 
 TEST_F(RegisterBankTest, NoWriteChangesTheCacheOnlyAndFlagsTheChange)
 {
     Field("TVol"); // record its last value
     bank.SetAllChanged(false);
-    host.refreshes.clear();
+    host.Clear();
     int rvol = 7;
     EXPECT_EQ(0, bank.SetBitfield("RVol", rvol, 1));
     EXPECT_EQ(0xa700, Word(0));
-    EXPECT_TRUE(host.writes.empty());
-    EXPECT_EQ(1u, host.refreshes.size());
+    EXPECT_TRUE(host.Writes().empty());
+    EXPECT_EQ(1u, host.Refreshes().size());
     int value = 0;
     EXPECT_EQ(1, bank.GetChangedBitfield("RVol", value, 1));
     EXPECT_EQ(7, value);
@@ -209,13 +172,12 @@ TEST_F(RegisterBankTest, SettingTheLastValueAgainWritesButFlagsNothing)
     int rvol = 4;
     bank.SetBitfield("RVol", rvol, 0); // the last value starts at 0, so this is a change
     bank.SetAllChanged(false);
-    host.refreshes.clear();
-    host.writes.clear();
+    host.Clear();
 
     rvol = 4;
     EXPECT_EQ(0, bank.SetBitfield("RVol", rvol, 0));
-    EXPECT_EQ(std::vector<std::string>{"wr a400"}, host.writes);
-    EXPECT_TRUE(host.refreshes.empty());
+    EXPECT_EQ(std::vector<std::string>{"wr a400"}, host.Writes());
+    EXPECT_TRUE(host.Refreshes().empty());
     int value = 0;
     EXPECT_EQ(0, bank.GetChangedBitfield("RVol", value, 1));
 }
@@ -224,21 +186,21 @@ TEST_F(RegisterBankTest, RawWordCanPutThreeIntoAFieldLimitedToTwo)
 {
     Field("RSThd"); // record the last value 0
     bank.SetAllChanged(false);
-    host.refreshes.clear();
+    host.Clear();
 
     EXPECT_EQ(0, bank.SetRegister(2, 0x3004, 1));
-    EXPECT_TRUE(host.writes.empty());
-    EXPECT_TRUE(host.refreshes.empty()) << "a stored word itself requests nothing";
+    EXPECT_TRUE(host.Writes().empty());
+    EXPECT_TRUE(host.Refreshes().empty()) << "a stored word itself requests nothing";
 
     int value = 0;
     EXPECT_EQ(1, bank.GetChangedBitfield("RSThd", value, 1));
     EXPECT_EQ(3, value) << "stored words are not clamped";
-    EXPECT_EQ(1u, host.refreshes.size()) << "the discovery requests one more refresh";
+    EXPECT_EQ(1u, host.Refreshes().size()) << "the discovery requests one more refresh";
 
     bank.SetAllChanged(false);
     EXPECT_EQ(0, bank.GetChangedBitfield("RSThd", value, 1));
     EXPECT_EQ(3, value);
-    EXPECT_EQ(1u, host.refreshes.size());
+    EXPECT_EQ(1u, host.Refreshes().size());
 }
 
 TEST_F(RegisterBankTest, ChangedFlagsStartSetAndFollowSetAllChanged)
@@ -258,12 +220,12 @@ TEST_F(RegisterBankTest, RegisterNumbersSixAndSevenNameNoRegister)
 {
     EXPECT_EQ(1, bank.SetRegister(7, 0x000e, 1)) << "read-back path: nothing stored";
     EXPECT_EQ(1, bank.SetRegister(6, 0x000c, 1));
-    EXPECT_TRUE(host.writes.empty());
+    EXPECT_TRUE(host.Writes().empty());
     for (int r = 0; r < 6; ++r)
         EXPECT_NE(0x000e, Word(r));
 
     EXPECT_EQ(0, bank.SetRegister(7, 0x123e, 0)) << "with write-through the word still reaches the chip";
-    EXPECT_EQ(std::vector<std::string>{"wr 123e"}, host.writes);
+    EXPECT_EQ(std::vector<std::string>{"wr 123e"}, host.Writes());
 }
 
 TEST_F(RegisterBankTest, StoredWordsAreKeptWhole)
@@ -286,14 +248,14 @@ TEST_F(RegisterBankTest, UnknownNamesAreReportedAndChangeNothing)
         EXPECT_EQ(42, value) << "value untouched";
         EXPECT_EQ(0, bank.GetChangedBitfield(name, value, 1));
     }
-    EXPECT_TRUE(host.writes.empty());
-    EXPECT_TRUE(host.refreshes.empty());
+    EXPECT_TRUE(host.Writes().empty());
+    EXPECT_TRUE(host.Refreshes().empty());
     EXPECT_EQ(0xa400, Word(0));
 }
 
 TEST_F(RegisterBankTest, FailedChipWriteIsPassedThrough)
 {
-    host.writeStatus = 3;
+    host.SetWriteStatus(3);
     int rvol = 9;
     EXPECT_EQ(3, bank.SetBitfield("RVol", rvol, 0));
     EXPECT_EQ(0xa900, Word(0)) << "the cached word already holds the new value";
@@ -340,7 +302,7 @@ TEST_F(RegisterBankTest, DuplicatesAreReportedWithTheirTexts)
     bank.AddBitfield("RVol", 4, 8, 15, 0, "00", "Rx Volume control");
     EXPECT_EQ((std::vector<std::string>{"Duplicate register:  replacing register 03",
                                         "Duplicate register bit:  replacing register bit RVol"}),
-              host.prints);
+              host.Prints().Lines());
 }
 
 TEST_F(RegisterBankTest, ReadThroughAsksTheBoardAndKeepsTheCachedWord)
@@ -348,13 +310,13 @@ TEST_F(RegisterBankTest, ReadThroughAsksTheBoardAndKeepsTheCachedWord)
     int word = 0;
     EXPECT_EQ(0, bank.GetRegisterByKey("00", word, 0));
     EXPECT_EQ(0xa400, word);
-    EXPECT_EQ(std::vector<std::string>{"hardware -q"}, host.executed);
-    EXPECT_EQ(std::vector<int>{0}, host.reads);
+    EXPECT_EQ(std::vector<std::string>{"hardware -q"}, host.Executed());
+    EXPECT_EQ(std::vector<int>{0}, host.Reads());
 
-    host.hardwarePresent = false;
+    host.SetHardwarePresent(false);
     EXPECT_EQ(0, bank.GetRegisterByKey("01", word, 0));
     EXPECT_EQ(0x2a02, word);
-    EXPECT_EQ(1u, host.reads.size()) << "no read while the hardware is absent";
+    EXPECT_EQ(1u, host.Reads().size()) << "no read while the hardware is absent";
 }
 
 TEST(RegisterKey, IsTwoLowercaseHexDigits)

@@ -1,15 +1,15 @@
-#include "MenuViewFixture.h"
+#include "support/ViewFixture.h"
 
-#include "board/BoardProcess.h"
+#include "support/BoardProcess.h"
+#include "support/TestPort.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
-using menutest::CMenuViewFixture;
-using menutest::Pump;
-using menutest::PumpUntil;
+using testsupport::Pump;
+using testsupport::PumpUntil;
 
 namespace
 {
@@ -17,16 +17,16 @@ const std::vector<int> kPortItems = {32771, 32772, 32773, 32774};
 
 // Constructed before the view fixture, which needs the devices' names: a
 // plain file refuses the line settings after it opened.
-struct SPtyHolder
+struct SPortsHolder
 {
-    SPtyHolder() { std::ofstream(m_plainFile) << "not a terminal"; }
-    ~SPtyHolder() { std::filesystem::remove(m_plainFile); }
+    SPortsHolder() { std::ofstream(m_plainFile) << "not a terminal"; }
+    ~SPortsHolder() { std::filesystem::remove(m_plainFile); }
 
     CPseudoTerminal m_pty;
     std::string m_plainFile = std::filesystem::temp_directory_path() / ("vxb-plain-" + std::to_string(::getpid()));
 };
 
-class PortMark : protected SPtyHolder, public CMenuViewFixture
+class PortMark : protected SPortsHolder, public CMenuViewFixture
 {
 protected:
     PortMark() : CMenuViewFixture({"", m_plainFile, m_pty.SlavePath()}) {}

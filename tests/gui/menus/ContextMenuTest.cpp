@@ -1,12 +1,11 @@
-#include "MenuViewFixture.h"
+#include "support/ViewFixture.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 
-using menutest::CMenuViewFixture;
-using menutest::Pump;
-using menutest::PumpUntil;
+using testsupport::Pump;
+using testsupport::PumpUntil;
 
 namespace
 {

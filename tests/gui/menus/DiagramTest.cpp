@@ -1,4 +1,4 @@
-#include "MenuViewFixture.h"
+#include "support/ViewFixture.h"
 
 #include "app/ColourScheme.h"
 #include "panel/DiagramPainter.h"
@@ -9,8 +9,7 @@
 
 #include <set>
 
-using menutest::CMenuViewFixture;
-using menutest::Pump;
+using testsupport::Pump;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "MenuViewFixture.h"
+#include "support/ViewFixture.h"
 
 #include "registers/RegisterBank.h"
 
@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-using menutest::CMenuViewFixture;
-using menutest::Pump;
+using testsupport::Pump;
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 namespace
 {
@@ -23,14 +25,6 @@ const std::vector<int> kAecTaps = {32837, 32838, 32839, 32840};
 const char kStartupSetup[] =
     "wr a400\ndelay 350\nwr 2a02\ndelay 350\nwr 0004\ndelay 350\n"
     "wr 0006\ndelay 350\nwr 0008\ndelay 350\nwr 000a\ndelay 350\n";
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 using MenuCommands = CMenuViewFixture;
 }

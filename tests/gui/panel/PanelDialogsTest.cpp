@@ -1,16 +1,17 @@
 // Clicks on the panel that open the console and the register-details
 // dialog, the commands that do the same, and console lines on their way.
 
-#include "PanelTestSupport.h"
+#include "support/ViewFixture.h"
 
 #include "console/DebuggerDlg.h"
 #include "regdialog/RegisterDlg.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QWindow>
 
-using namespace paneltest;
+using namespace testsupport;
 
 class PanelDialogs : public CViewFixture
 {

@@ -1,16 +1,19 @@
 // The panel form and its tables, the first display, and the refresh rules
 // that need no port.
 
-#include "PanelTestSupport.h"
+#include "support/ViewFixture.h"
 
 #include "panel/DisplayTable.h"
 #include "panel/PanelForm.h"
+#include "registers/RegisterBank.h"
 #include "registers/RegisterTable.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -19,7 +22,7 @@
 #include <map>
 #include <set>
 
-using namespace paneltest;
+using namespace testsupport;
 
 namespace
 {

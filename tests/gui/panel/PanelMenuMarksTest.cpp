@@ -1,55 +1,15 @@
 // The marks the refresh keeps in the menu bar: toggles, value radios with
 // their gaps, the shared Taps groups, and the Port mark.
 
-#include "PanelTestSupport.h"
+#include "support/ViewFixture.h"
 
-#include "panel/MainMenu.h"
-
-#include <QAction>
-#include <QMenuBar>
+#include "registers/RegisterBank.h"
 
 #include <vector>
 
-using namespace paneltest;
+using namespace testsupport;
 
-namespace
-{
-// The checked items among first..last.
-std::vector<int> Marked(const CMainMenu& menu, int first, int last)
-{
-    std::vector<int> marked;
-    for (int id = first; id <= last; ++id)
-    {
-        if (QAction* pAction = menu.Action(id); pAction && pAction->isChecked())
-            marked.push_back(id);
-    }
-    return marked;
-}
-
-template <class TBase>
-class CMenuFixture : public TBase
-{
-protected:
-    void SetUp() override
-    {
-        TBase::SetUp();
-        this->m_pView->SetMenu(&m_menu);
-        this->m_pView->GetProcessor().RefreshAll();
-        Pump();
-    }
-    void TearDown() override
-    {
-        this->m_pView->SetMenu(nullptr);
-        TBase::TearDown();
-    }
-    std::vector<int> MarkedIn(int first, int last) const { return Marked(m_menu, first, last); }
-
-    QMenuBar m_menuBar;
-    CMainMenu m_menu{&m_menuBar};
-};
-}
-
-class PanelMenuMarks : public CMenuFixture<CViewFixture>
+class PanelMenuMarks : public CMenuViewFixture
 {
 protected:
     void Set(const std::string& field, int value)
@@ -117,14 +77,16 @@ TEST_F(PanelMenuMarks, RawValueWithoutItemClearsItsGroup)
 
 TEST_F(PanelMenuMarks, NothingFlaggedLeavesTheMarks)
 {
-    m_menu.Action(32826)->setChecked(true);
+    m_pMenu->Action(32826)->setChecked(true);
     m_pView->PostRefresh(0);
     Pump();
-    EXPECT_TRUE(m_menu.Action(32826)->isChecked());
+    EXPECT_TRUE(m_pMenu->Action(32826)->isChecked());
 }
 
-class PanelPortMark : public CMenuFixture<CWiredViewFixture>
+class PanelPortMark : public CWiredViewFixture
 {
+protected:
+    PanelPortMark() : CWiredViewFixture(EMenu::Routed) {}
 };
 
 TEST_F(PanelPortMark, OpenPortCarriesTheMarkUntilItCloses)

@@ -1,9 +1,10 @@
 // Panel controls driven like a user does, with COM1 on a pseudo-terminal:
 // what reaches the wire, and what the refresh shows afterwards.
 
-#include "PanelTestSupport.h"
+#include "support/ViewFixture.h"
 
 #include "console/DebuggerDlg.h"
+#include "registers/RegisterBank.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -17,7 +18,7 @@
 #include <cstdio>
 #include <set>
 
-using namespace paneltest;
+using namespace testsupport;
 
 namespace
 {
@@ -230,7 +231,7 @@ TEST_F(PanelWire, BoardLinesReachTheConsoleFromTheReceiveThread)
 {
     m_pView->OpenConsole();
     ASSERT_TRUE(m_pView->GetDebuggerDlg()->HasWindow());
-    m_pty.Write("hello from the board\r\n");
+    ASSERT_TRUE(m_pty.Write("hello from the board\r\n"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return m_pView->GetDebuggerDlg()->OutputEdit()->toPlainText().contains("-> hello from the board");
@@ -327,7 +328,7 @@ TEST_F(PanelReadBack, ClosingWhileTheBoardTalksDoesNotHang)
     std::string lines;
     for (int i = 0; i < 200; ++i)
         lines += "line " + std::to_string(i) + "\r\n";
-    m_pty.Write(lines);
+    ASSERT_TRUE(m_pty.Write(lines));
     m_pView.reset();
     SUCCEED();
 }

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ViewFixture.h"
 
 #include "console/DebuggerDlg.h"
 #include "regdialog/RegisterDlg.h"
@@ -15,17 +15,22 @@
 #include <string>
 #include <vector>
 
+using testsupport::PumpUntil;
+
 namespace
 {
-class ConsoleTest : public CViewFixture
+class ConsoleTest : public CWiredViewFixture
 {
 protected:
     void SetUp() override
     {
-        CViewFixture::SetUp();
+        CWiredViewFixture::SetUp();
         m_pConsole = m_pView->GetDebuggerDlg();
         m_pConsole->Open();
         ASSERT_TRUE(m_pConsole->HasWindow());
+        // The view was activated while it was set up; let the console's
+        // own activation arrive, as it does on screen.
+        testsupport::Pump();
     }
 
     void Type(const QString& line)
@@ -235,7 +240,7 @@ TEST_F(ConsoleTest, CloseAndReopenKeepsTheHistoryAndShowsOnlyTheBanner)
     Type("// kept");
     m_pConsole->PrintText(1, "gone with the window");
     m_pConsole->Window()->close();
-    ASSERT_TRUE(WaitFor([&] { return !m_pConsole->HasWindow(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_pConsole->HasWindow(); }));
     EXPECT_EQ(m_pConsole->InputEdit(), nullptr);
     EXPECT_EQ(m_pConsole->PrintText(1, "dropped"), 0);
     m_pView->GetProcessor().RunCommand("get RVol");
@@ -249,7 +254,7 @@ TEST_F(ConsoleTest, CloseAndReopenKeepsTheHistoryAndShowsOnlyTheBanner)
 TEST_F(ConsoleTest, EscapeClosesTheWindow)
 {
     QTest::keyClick(m_pConsole->InputEdit(), Qt::Key_Escape);
-    EXPECT_TRUE(WaitFor([&] { return !m_pConsole->HasWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !m_pConsole->HasWindow(); }));
 }
 
 TEST_F(ConsoleTest, OpenOnAnOpenConsoleKeepsItsWindow)
@@ -280,7 +285,7 @@ TEST_F(ConsoleTest, F2InTheConsoleOpensTheRegisterDetails)
     pWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
     QTest::keyClick(m_pConsole->InputEdit(), Qt::Key_F2);
-    EXPECT_TRUE(WaitFor([&] { return m_pView->GetRegisterDlg()->HasWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return m_pView->GetRegisterDlg()->HasWindow(); }));
 }
 
 TEST_F(ConsoleTest, BoardLinesFromTheReceiveThreadAppearInOrder)
@@ -291,7 +296,7 @@ TEST_F(ConsoleTest, BoardLinesFromTheReceiveThreadAppearInOrder)
         burst += "board line " + std::to_string(i) + "\r\n";
     BoardSends(burst);
     const QString last = QStringLiteral("-> board line %1\n").arg(kLines - 1);
-    ASSERT_TRUE(WaitFor([&] { return PaneText().endsWith(last); }));
+    ASSERT_TRUE(PumpUntil([&] { return PaneText().endsWith(last); }));
 
     const QStringList lines = PaneText().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), kLines + 2);
@@ -305,7 +310,7 @@ TEST_F(ConsoleTest, ClosingThePortWhileTheBoardSendsDoesNotHang)
     for (int i = 0; i < 2000; ++i)
         burst += "flood " + std::to_string(i) + "\r\n";
     BoardSends(burst);
-    ASSERT_TRUE(WaitFor([&] { return PaneText().contains("-> flood"); }));
+    ASSERT_TRUE(PumpUntil([&] { return PaneText().contains("-> flood"); }));
     Type("close");
     Type("ver");
     EXPECT_TRUE(PaneText().endsWith("Error sending command: ver\n"));
@@ -320,7 +325,7 @@ TEST_F(ConsoleTest, PaneScrollsToTheNewestLine)
     for (int i = 0; i < 500; ++i)
         m_pConsole->PrintText(1, "line " + std::to_string(i));
     QScrollBar* pBar = m_pConsole->OutputEdit()->verticalScrollBar();
-    ASSERT_TRUE(WaitFor([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
+    ASSERT_TRUE(PumpUntil([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
     EXPECT_TRUE(m_pConsole->OutputEdit()->textCursor().atEnd());
 }
 }
@@ -345,7 +350,7 @@ protected:
 TEST_F(ConsoleTest, ABurstOfPrintsIsInThePaneAtOnceAndPaintedWhenItEnds)
 {
     QPlainTextEdit* pPane = m_pConsole->OutputEdit();
-    ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled(); }));
+    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled(); }));
     CPaintCounter counter;
     pPane->viewport()->installEventFilter(&counter);
 
@@ -355,7 +360,7 @@ TEST_F(ConsoleTest, ABurstOfPrintsIsInThePaneAtOnceAndPaintedWhenItEnds)
     EXPECT_TRUE(PaneText().endsWith("burst line 499\n"));
     EXPECT_FALSE(pPane->updatesEnabled());
 
-    ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled() && counter.m_nPaints > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && counter.m_nPaints > 0; }));
     EXPECT_TRUE(PaneText().endsWith("burst line 499\n"));
     pPane->viewport()->removeEventFilter(&counter);
 
@@ -363,12 +368,12 @@ TEST_F(ConsoleTest, ABurstOfPrintsIsInThePaneAtOnceAndPaintedWhenItEnds)
     // drops the oldest line.
     const auto topLine = [&] { return pPane->cursorForPosition(QPoint(4, 4)).block().text(); };
     QScrollBar* pBar = pPane->verticalScrollBar();
-    ASSERT_TRUE(WaitFor([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
+    ASSERT_TRUE(PumpUntil([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
     EXPECT_TRUE(topLine().startsWith("burst line 4")) << topLine().toStdString();
     for (int i = 0; i < 5000; ++i)
         m_pConsole->PrintText(1, "full line " + std::to_string(i));
     EXPECT_LE(m_pConsole->OutputLength(), CDebuggerDlg::kHardLimit);
-    ASSERT_TRUE(WaitFor([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
+    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
     EXPECT_TRUE(topLine().startsWith("full line 49")) << topLine().toStdString();
 }
 }

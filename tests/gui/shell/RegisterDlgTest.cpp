@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ViewFixture.h"
 
 #include "regdialog/RegisterDlg.h"
 
@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+using testsupport::PumpUntil;
+
 namespace
 {
-class RegisterDlgTest : public CViewFixture
+class RegisterDlgTest : public CWiredViewFixture
 {
 protected:
     void SetUp() override
     {
-        CViewFixture::SetUp();
+        CWiredViewFixture::SetUp();
         m_pDlg = m_pView->GetRegisterDlg();
     }
 
@@ -26,7 +28,7 @@ protected:
     void OpenAndRefresh()
     {
         m_pDlg->Open();
-        ASSERT_TRUE(WaitFor([&] { return m_pDlg->WordLabel(1075)->text() != "AAAA"; }));
+        ASSERT_TRUE(PumpUntil([&] { return m_pDlg->WordLabel(1075)->text() != "AAAA"; }));
     }
 
     // Boxes checked, by label.
@@ -50,7 +52,7 @@ protected:
     // The refresh that follows a change has run once this holds.
     bool WordIs(int reg, const QString& text)
     {
-        return WaitFor([&] { return m_pDlg->WordLabel(1075 + reg)->text() == text; });
+        return PumpUntil([&] { return m_pDlg->WordLabel(1075 + reg)->text() == text; });
     }
 
     CRegisterDlg* m_pDlg = nullptr;
@@ -188,7 +190,7 @@ TEST_F(RegisterDlgTest, CloseDestroysTheWindowAndReopenStartsAfresh)
 {
     OpenAndRefresh();
     m_pDlg->Window()->close();
-    ASSERT_TRUE(WaitFor([&] { return !m_pDlg->HasWindow(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->HasWindow(); }));
     EXPECT_EQ(m_pDlg->BitBox(1003), nullptr);
     EXPECT_EQ(m_pDlg->WordLabel(1075), nullptr);
     // The view's refresh skips the dialog while it has no window.

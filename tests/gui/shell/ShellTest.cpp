@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ViewFixture.h"
 
 #include "app/AboutDlg.h"
 #include "app/ColourScheme.h"
@@ -35,6 +35,8 @@
 
 #include <memory>
 #include <optional>
+
+using testsupport::PumpUntil;
 
 namespace
 {
@@ -221,7 +223,7 @@ TEST_F(ShellTest, ExitStoresTheRememberedPort)
     View()->OpenConsole();
     View()->OpenRegisterDialog();
     m_pFrame->GetMenu()->Action(CMainFrame::kCommandExit)->trigger();
-    ASSERT_TRUE(WaitFor([&] { return m_pFrame.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame.isNull(); }));
     EXPECT_EQ(Store().value("Comm/Port").toInt(), 2);
 }
 
@@ -229,7 +231,7 @@ TEST_F(ShellTest, CloseBoxStoresTheRememberedPortToo)
 {
     View()->GetProcessor().RunCommand("open 2");
     m_pFrame->close();
-    ASSERT_TRUE(WaitFor([&] { return m_pFrame.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame.isNull(); }));
     EXPECT_EQ(Store().value("Comm/Port").toInt(), 2);
 }
 

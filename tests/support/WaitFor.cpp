@@ -1,13 +1,10 @@
-#pragma once
+#include "support/WaitFor.h"
 
-#include <chrono>
-#include <functional>
 #include <thread>
 
 namespace testsupport
 {
-// Polls `done` until it holds or `limit` has passed; false on time-out.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done())

@@ -1,0 +1,147 @@
+#include "support/ViewFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QLabel>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace testsupport
+{
+std::string Text(QWidget* pWidget)
+{
+    if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+        return pLabel->text().toStdString();
+    if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
+        return pGroup->title().toStdString();
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
+        return pButton->text().toStdString();
+    return std::string();
+}
+
+bool IsChecked(QWidget* pWidget)
+{
+    auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
+    return pButton && pButton->isChecked();
+}
+}
+
+CViewFixture::CViewFixture(std::vector<std::string> devices, EMenu menu) : m_menuRouting(menu)
+{
+    devices.resize(4);
+    for (int n = 0; n < 4; ++n)
+    {
+        const std::string device = devices[n].empty() ? "/nonexistent/vxb-view-test" : devices[n];
+        m_apEnv.push_back(std::make_unique<CScopedEnv>("VXB2710_COM" + std::to_string(n + 1), device));
+    }
+    m_platform.m_mapSettings["Comm/Port"] = 1;
+}
+
+void CViewFixture::SetUp()
+{
+    m_pView = std::make_unique<CVX2710SFView>(&m_platform);
+    if (m_menuRouting == EMenu::Routed)
+    {
+        m_pMenu = new CMainMenu(&m_menuBar);
+        m_pView->SetMenu(m_pMenu);
+        QObject::connect(m_pMenu, &CMainMenu::Command, m_pView.get(), &CVX2710SFView::OnCommand);
+    }
+    m_pView->show();
+    m_pView->OnInitialUpdate();
+    testsupport::Pump();
+}
+
+void CViewFixture::TearDown()
+{
+    m_pView.reset();
+}
+
+QWidget* CViewFixture::Control(int id) const
+{
+    QWidget* pWidget = m_pView->Control(id);
+    EXPECT_NE(pWidget, nullptr) << "no control " << id;
+    return pWidget;
+}
+
+int CViewFixture::Register(int index)
+{
+    int word = 0;
+    Processor().GetRegister(index, word, 1);
+    return word;
+}
+
+std::vector<int> CViewFixture::Registers()
+{
+    std::vector<int> words;
+    for (int r = 0; r < 6; ++r)
+        words.push_back(Register(r));
+    return words;
+}
+
+bool CViewFixture::Marked(int id) const
+{
+    QAction* pAction = m_pMenu ? m_pMenu->Action(id) : nullptr;
+    EXPECT_NE(pAction, nullptr) << "no item " << id;
+    return pAction && pAction->isChecked();
+}
+
+std::vector<int> CViewFixture::MarkedOf(const std::vector<int>& ids) const
+{
+    std::vector<int> marked;
+    for (int id : ids)
+    {
+        if (Marked(id))
+            marked.push_back(id);
+    }
+    return marked;
+}
+
+std::vector<int> CViewFixture::MarkedIn(int first, int last) const
+{
+    std::vector<int> marked;
+    for (int id = first; id <= last; ++id)
+    {
+        if (QAction* pAction = m_pMenu ? m_pMenu->Action(id) : nullptr; pAction && pAction->isChecked())
+            marked.push_back(id);
+    }
+    return marked;
+}
+
+void CWiredViewFixture::SetUp()
+{
+    CViewFixture::SetUp();
+    ASSERT_EQ(Processor().GetRememberedPort(), 1);
+    m_pty.ClearReceived();
+}
+
+void CWiredViewFixture::BoardSends(const std::string& text)
+{
+    const int fd = m_pty.MasterFd();
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    QDeadlineTimer deadline(20000);
+    while (done < text.size() && !deadline.hasExpired())
+    {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    ASSERT_EQ(done, text.size());
+}
+
+void CWiredViewFixture::BoardReadBack(const std::vector<std::string>& words)
+{
+    std::string lines = "rd\r\n";
+    for (const std::string& word : words)
+        lines += word + "\r\n";
+    lines += ">\r\nok\r\n";
+    ASSERT_TRUE(m_pty.Write(lines));
+}
