@@ -2,7 +2,7 @@
 // folder and COM1 on a pseudo-terminal.
 
 #include "support/BoardProcess.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/Files.h"
 #include "support/PseudoTerminal.h"
 
@@ -24,13 +24,6 @@ using testsupport::WriteFile;
 namespace
 {
 using Lines = std::vector<std::string>;
-
-struct SRun
-{
-    int nStatus = -1;
-    std::string strOut;
-    std::string strErr;
-};
 
 class BatchModeTest : public ::testing::Test
 {
@@ -57,53 +50,19 @@ protected:
 
     // Runs the program in the test folder; onBoard sees everything the program
     // has written to COM1 so far and may answer on it.
-    SRun Run(const Lines& args, std::function<void(CPseudoTerminal&, const std::string&)> onBoard = nullptr)
+    SProgramRun Run(const Lines& args, std::function<void(CPseudoTerminal&, const std::string&)> onBoard = nullptr)
     {
         CChildProcess::SOptions options;
         options.args = {VXB_PROGRAM};
         options.args.insert(options.args.end(), args.begin(), args.end());
         options.bStdinNull = true;
-        options.stderrTo = CChildProcess::EStderr::Pipe;
-        CChildProcess program(options);
-        if (!program.IsStarted())
-            throw std::runtime_error("the program did not start");
-        const int out = program.StdoutFd();
-        const int err = program.StderrFd();
-        SRun run;
         std::string seen;
-        bool outOpen = true;
-        bool errOpen = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline)
-        {
-            pollfd pfd[3] = {{outOpen ? out : -1, POLLIN, 0},
-                             {errOpen ? err : -1, POLLIN, 0},
-                             {m_pty.MasterFd(), POLLIN, 0}};
-            if (::poll(pfd, 3, 100) <= 0)
-                continue;
-            char buffer[4096];
-            for (int i = 0; i < 2; ++i)
-            {
-                if (!pfd[i].revents)
-                    continue;
-                const ssize_t n = ::read(pfd[i].fd, buffer, sizeof buffer);
-                if (n <= 0)
-                    (i == 0 ? outOpen : errOpen) = false;
-                else
-                    (i == 0 ? run.strOut : run.strErr).append(buffer, static_cast<std::size_t>(n));
-            }
-            if (pfd[2].revents & POLLIN)
-            {
-                const std::string before = m_pty.ReadFor(0);
-                if (before != seen && onBoard)
-                    onBoard(m_pty, before);
-                seen = before;
-            }
-        }
-        if (outOpen || errOpen)
-            program.Signal(SIGKILL);
-        run.nStatus = program.Wait(std::chrono::seconds(60));
-        return run;
+        return RunProgram(options, std::chrono::seconds(60), m_pty.MasterFd(), [&] {
+            const std::string before = m_pty.ReadFor(0);
+            if (before != seen && onBoard)
+                onBoard(m_pty, before);
+            seen = before;
+        });
     }
 
     CTempDir m_dir;
@@ -123,7 +82,7 @@ TEST_F(BatchModeTest, BadCommandLinesExitWithTwo)
     for (const Lines& args : bad)
     {
         SCOPED_TRACE(args.front());
-        const SRun run = Run(args);
+        const SProgramRun run = Run(args);
         EXPECT_EQ(run.nStatus, 2);
         EXPECT_NE(run.strErr.find("vxb2710: "), std::string::npos);
         EXPECT_EQ(run.strOut, "");
@@ -143,7 +102,7 @@ TEST_F(BatchModeTest, VersionIsTheProjectVersion)
 
 TEST_F(BatchModeTest, HelpExplainsOptionsAndPorts)
 {
-    const SRun run = Run({"--help"});
+    const SProgramRun run = Run({"--help"});
     EXPECT_EQ(run.nStatus, 0);
     EXPECT_NE(run.strOut.find("--batch SCRIPT [LOG]"), std::string::npos);
     EXPECT_NE(run.strOut.find("--type LINE"), std::string::npos);
@@ -152,7 +111,7 @@ TEST_F(BatchModeTest, HelpExplainsOptionsAndPorts)
 
 TEST_F(BatchModeTest, MissingScriptExitsWithOne)
 {
-    const SRun run = Run({"--batch", "missing.txt"});
+    const SProgramRun run = Run({"--batch", "missing.txt"});
     EXPECT_EQ(run.nStatus, 1);
     EXPECT_EQ(run.strOut, "Error - Unable to open \"missing.txt\" as script file.  Aborting script.\n");
     EXPECT_FALSE(std::filesystem::exists("missing.txt.log"));
@@ -163,7 +122,7 @@ TEST_F(BatchModeTest, RunsScriptShowsBoardAnswersAndShutsDown)
     StorePort(1);
     WriteFile("s.txt", "// talk to the board\nver\nset RVol 5\nget RVol\nopen 7\n");
     bool answered = false;
-    const SRun run = Run({"--settle", "1500", "--batch", "s.txt", "out.log"},
+    const SProgramRun run = Run({"--settle", "1500", "--batch", "s.txt", "out.log"},
                          [&](CPseudoTerminal& pty, const std::string& wire) {
                              if (!answered && wire.find("ver\r") != std::string::npos)
                              {
@@ -197,7 +156,7 @@ TEST_F(BatchModeTest, NormalEndStoresThePortQuitDoesNot)
 {
     StorePort(3);
     WriteFile("open.txt", "open 1\n");
-    SRun run = Run({"--settle", "0", "--batch", "open.txt"});
+    SProgramRun run = Run({"--settle", "0", "--batch", "open.txt"});
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_NE(run.strOut.find("Opened COM1\n"), std::string::npos);
     EXPECT_NE(ReadFile(SettingsFile()).find("Port=1"), std::string::npos);
@@ -216,7 +175,7 @@ TEST_F(BatchModeTest, GarbageStoredPortReadsAsOne)
     std::filesystem::create_directories(SettingsFile().parent_path());
     WriteFile(SettingsFile(), "[Comm]\nPort=banana\n");
     WriteFile("q.txt", "open\n");
-    const SRun run = Run({"--settle", "0", "--batch", "q.txt"});
+    const SProgramRun run = Run({"--settle", "0", "--batch", "q.txt"});
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
     // COM1 was opened at start-up from the default.
     EXPECT_EQ(ReadFile("q.txt.log"), "> open\n1\n");
@@ -228,7 +187,7 @@ TEST_F(BatchModeTest, TalksToTheVirtualBoard)
     ASSERT_FALSE(board.GetSlavePath().empty());
     CScopedEnv com1("VXB2710_COM1", board.GetSlavePath());
     WriteFile("e.txt", "ver\nset RVol 7\nrd 0\n");
-    const SRun run = Run({"--settle", "1000", "--batch", "e.txt"});
+    const SProgramRun run = Run({"--settle", "1000", "--batch", "e.txt"});
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
     const std::string tail = "Script \"e.txt\" complete.  Logged to \"e.txt.log\".\n";
     const std::size_t end = run.strOut.find(tail);

@@ -1,10 +1,10 @@
 // The setup reader against the real thing: the setup file run in batch mode
 // against the virtual board, then "rd", gives the words the reader computes.
 
-#include "EngineFakes.h"
-#include "ProgramRun.h"
+#include "support/BoardProcess.h"
+#include "support/Files.h"
+#include "support/ProgramRun.h"
 
-#include "board/BoardProcess.h"
 #include "engine/SetupReader.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+using testsupport::WriteFile;
+
 namespace
 {
-void WriteFile(const std::filesystem::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 // The six words of the board's answer to "rd", as batch mode shows them.
 std::vector<int> ReadBackWords(const std::string& output)
 {

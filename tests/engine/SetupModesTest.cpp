@@ -2,8 +2,9 @@
 // process: their output, exit status, bad input, and that they touch
 // nothing but what they are asked to write.
 
-#include "EngineFakes.h"
-#include "ProgramRun.h"
+#include "support/Files.h"
+#include "support/ProgramRun.h"
+#include "support/PseudoTerminal.h"
 
 #include "engine/SetupReader.h"
 #include "panel/FieldTexts.h"
@@ -17,22 +18,12 @@
 #include <sys/stat.h>
 #include <thread>
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
 namespace
 {
 using Lines = std::vector<std::string>;
-
-void WriteFile(const std::filesystem::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Lines SplitLines(const std::string& text)
 {

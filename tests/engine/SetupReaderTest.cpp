@@ -1,7 +1,7 @@
 // The setup reader on real files: what each kind of line leaves in the six
 // register words, what it reports, and files that cannot be read.
 
-#include "EngineFakes.h"
+#include "support/Files.h"
 
 #include "engine/SetupReader.h"
 #include "link/ExclusiveFile.h"
@@ -11,14 +11,11 @@
 #include <fstream>
 #include <sys/stat.h>
 
+using testsupport::WriteFile;
+
 namespace
 {
 using Lines = std::vector<std::string>;
-
-void WriteFile(const std::filesystem::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 SetupWords PowerUpWith(std::initializer_list<std::pair<int, int>> changes)
 {

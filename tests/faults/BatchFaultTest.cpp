@@ -2,6 +2,7 @@
 // garbage, and a working directory where the serial log cannot be created.
 
 #include "FaultSupport.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,10 @@ using namespace faults;
 
 const std::string kVersionLine = "-> VXB2710 firmware version 1.0 (virtual)";
 
-struct SRun
-{
-    int nStatus = -1;
-    std::string strOut;
-};
-
 // Runs the batch program in `directory` (empty: a working directory that has
 // been deleted) with the given extra environment; gives up after a minute.
-SRun RunBatch(const std::string& script, const std::string& directory,
-              const std::vector<std::pair<std::string, std::string>>& environment)
+SProgramRun RunBatch(const std::string& script, const std::string& directory,
+                     const std::vector<std::pair<std::string, std::string>>& environment)
 {
     CChildProcess::SOptions options;
     options.args = {VXB_PROGRAM, "--batch", script};
@@ -39,11 +34,7 @@ SRun RunBatch(const std::string& script, const std::string& directory,
         options.bRemoveDir = true;
     }
     options.stderrTo = CChildProcess::EStderr::Stdout;
-    CChildProcess program(options);
-    SRun run;
-    run.strOut = program.ReadOutput(std::chrono::seconds(60));
-    run.nStatus = program.WaitStatus(std::chrono::seconds(60));
-    return run;
+    return RunProgram(options);
 }
 
 class BatchFaultTest : public ::testing::Test
@@ -75,7 +66,7 @@ TEST_F(BatchFaultTest, GarbagePortSettingFallsBackToCom1)
     {
         SCOPED_TRACE("Port=" + value);
         WriteFile(m_settings, "[Comm]\nPort=" + value + "\n");
-        const SRun run = RunBatch((m_dir.Path() / "s.txt").string(), m_dir.Path().string(), Environment());
+        const SProgramRun run = RunBatch((m_dir.Path() / "s.txt").string(), m_dir.Path().string(), Environment());
         EXPECT_EQ(run.nStatus, 0) << run.strOut;
         EXPECT_NE(run.strOut.find("Sent command: ver"), std::string::npos) << run.strOut;
         EXPECT_NE(run.strOut.find(kVersionLine), std::string::npos) << run.strOut;
@@ -87,7 +78,7 @@ TEST_F(BatchFaultTest, GarbagePortSettingFallsBackToCom1)
 
 TEST_F(BatchFaultTest, SerialLogThatCannotBeCreatedIsNoObstacle)
 {
-    const SRun run = RunBatch((m_dir.Path() / "s.txt").string(), "", Environment());
+    const SProgramRun run = RunBatch((m_dir.Path() / "s.txt").string(), "", Environment());
     EXPECT_EQ(run.nStatus, 0) << run.strOut;
     EXPECT_NE(run.strOut.find(kVersionLine), std::string::npos) << run.strOut;
     EXPECT_EQ(ReadFile(m_dir.Path() / "s.txt.log"), "> open\n1\n> ver\n\n");

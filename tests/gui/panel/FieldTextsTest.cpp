@@ -4,8 +4,7 @@
 // menus, not from the tables that build them. And the derived display rows
 // name a field's controls and menus.
 
-#include "gui/menus/MenuViewFixture.h"
-#include "gui/panel/PanelTestSupport.h"
+#include "support/ViewFixture.h"
 
 #include "panel/DisplayTable.h"
 #include "panel/FieldTexts.h"
@@ -23,7 +22,7 @@
 #include <map>
 #include <vector>
 
-using namespace menutest;
+using namespace testsupport;
 
 namespace
 {
@@ -74,9 +73,9 @@ std::string ShownText(const SPanelControlDef& def, QWidget* pWidget)
     if (auto* pList = qobject_cast<QComboBox*>(pWidget))
         return pList->currentText().toStdString();
     if (def.eKind == EPanelKind::PushRadio)
-        return paneltest::IsChecked(pWidget) ? paneltest::Text(pWidget) : std::string();
+        return testsupport::IsChecked(pWidget) ? testsupport::Text(pWidget) : std::string();
     if (def.eKind == EPanelKind::Label || def.eKind == EPanelKind::GroupBox)
-        return paneltest::Text(pWidget);
+        return testsupport::Text(pWidget);
     return {};
 }
 

@@ -2,7 +2,10 @@
 // widget as parent, commands handed on through a callback, and one rule for
 // dialog units.
 
-#include "engine/EngineFakes.h"
+#include "support/FakeNotifyWindow.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/Pump.h"
 
 #include "console/DebuggerDlg.h"
 #include "console/DialogUnits.h"
@@ -61,7 +64,7 @@ TEST_F(ToolWindowTest, BothDialogsCreateOrFocusOneWindowThatEscapeCloses)
         EXPECT_EQ(dialog.window(), pWindow);
 
         QTest::keyClick(pWindow, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.window() == nullptr; }, 10000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.window() == nullptr; }));
         dialog.open();
         EXPECT_NE(dialog.window(), nullptr);
     }
@@ -75,7 +78,7 @@ TEST_F(ToolWindowTest, ConsoleHandsF2OnToItsCallbackPosted)
     ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
     QTest::keyClick(m_console.InputEdit(), Qt::Key_F2);
     EXPECT_TRUE(m_anCommands.empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_anCommands.empty(); }, 10000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !m_anCommands.empty(); }));
     EXPECT_EQ(m_anCommands, std::vector<int>{32933});
 }
 
