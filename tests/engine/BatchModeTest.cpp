@@ -93,7 +93,7 @@ TEST_F(BatchModeTest, BadCommandLinesExitWithTwo)
 
 TEST_F(BatchModeTest, VersionIsTheProjectVersion)
 {
-    const SRun run = Run({"--version"});
+    const SProgramRun run = Run({"--version"});
     EXPECT_EQ(run.nStatus, 0);
     EXPECT_EQ(run.strOut, std::string("vxb2710 ") + kProgramVersion + "\n");
     EXPECT_EQ(run.strErr, "");
