@@ -20,6 +20,26 @@ int OpenForChild(const std::string& path, int flags)
     return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
 }
 
+// What fd gives until it ends or the limit passes.
+std::string ReadToEnd(int fd, std::chrono::milliseconds limit)
+{
+    std::string text;
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (fd >= 0)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd pfd{fd, POLLIN, 0};
+        if (left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 void CloseFd(int& fd)
 {
     if (fd >= 0)
@@ -143,37 +163,12 @@ std::string CChildProcess::ReadOutput(std::chrono::milliseconds limit)
 {
     std::string text;
     std::swap(text, m_strBuffered);
-    const Clock::time_point deadline = Clock::now() + limit;
-    while (m_nStdout >= 0)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd fd{m_nStdout, POLLIN, 0};
-        if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0)
-            break;
-        char buffer[4096];
-        const ssize_t n = ::read(m_nStdout, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
+    return text + ReadToEnd(m_nStdout, limit);
 }
 
-std::string CChildProcess::ReadStderr(std::chrono::milliseconds quiet)
+std::string CChildProcess::ReadStderr(std::chrono::milliseconds limit)
 {
-    std::string text;
-    while (m_nStderr >= 0)
-    {
-        pollfd fd{m_nStderr, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(quiet.count())) <= 0)
-            break;
-        char buffer[4096];
-        const ssize_t n = ::read(m_nStderr, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
+    return ReadToEnd(m_nStderr, limit);
 }
 
 void CChildProcess::CloseStdin()

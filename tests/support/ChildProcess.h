@@ -48,9 +48,8 @@ public:
     bool ReadLine(std::string& line, std::chrono::milliseconds timeout);
     // Everything left on standard output until it ends or the limit passes.
     std::string ReadOutput(std::chrono::milliseconds limit);
-    // Everything left on standard error until it ends or stays quiet for
-    // the time-out.
-    std::string ReadStderr(std::chrono::milliseconds quiet = std::chrono::seconds(5));
+    // Everything left on standard error until it ends or the limit passes.
+    std::string ReadStderr(std::chrono::milliseconds limit = std::chrono::seconds(5));
     void CloseStdin();
     void Signal(int nSignal);
     // True once it has ended.
