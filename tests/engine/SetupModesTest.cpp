@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <termios.h>
 #include <thread>
 
 using testsupport::ReadFile;
