@@ -16,8 +16,9 @@ namespace
 {
 struct SEngine
 {
-    SEngine() : processor(&fakes.window, &fakes.platform) { processor.RunCommand("hardware 0"); }
-    SQuietFakes fakes;
+    SEngine() : processor(&window, &platform) { processor.RunCommand("hardware 0"); }
+    CQuietPlatform platform;
+    CQuietNotifyWindow window;
     CCommandProcessor processor;
 };
 

@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SQuietFakes fakes;
-    CCommandProcessor processor(&fakes.window, &fakes.platform);
+    CQuietPlatform platform;
+    CQuietNotifyWindow window;
+    CCommandProcessor processor(&window, &platform);
     processor.RunCommand("hardware 0");
 
     const std::string input(reinterpret_cast<const char*>(data), size);

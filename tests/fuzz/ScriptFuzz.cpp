@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile("b.txt", script);
 
     {
-        SQuietFakes fakes;
-        CCommandProcessor processor(&fakes.window, &fakes.platform);
+        CQuietPlatform platform;
+        CQuietNotifyWindow window;
+        CCommandProcessor processor(&window, &platform);
         processor.RunCommand("hardware 0");
 
         std::string line = "script a.txt a.log";

@@ -32,7 +32,7 @@ void Fail(const char* what)
 
 // Keeps the lines the processor could not send (there is no port): those
 // are the lines a board would echo.
-class CEchoWindow : public fuzz::CNotifyWindow
+class CEchoWindow : public CQuietNotifyWindow
 {
 public:
     void SendPrint(const std::string& text, int newline) override
@@ -40,7 +40,7 @@ public:
         static const std::string kPrefix = "Error sending command: ";
         if (text.compare(0, kPrefix.size(), kPrefix) == 0)
             m_astrSent.push_back(text.substr(kPrefix.size()));
-        fuzz::CNotifyWindow::SendPrint(text, newline);
+        CQuietNotifyWindow::SendPrint(text, newline);
     }
 
     std::deque<std::string> m_astrSent;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // "script" runs other files, "hardware" stops "set" from reaching the
     // board; a read-back ("rd", anything containing it) is answered by the
     // board's own words, so the processor is given no lines after one.
-    fuzz::CPlatform platform;
+    CQuietPlatform platform;
     CEchoWindow window;
     CCommandProcessor processor(&window, &platform);
     std::size_t begin = 0;

@@ -1,18 +1,20 @@
 #pragma once
 
+// The fakes for runs that go on for long (fuzzing, benchmarks).
+
 #include "support/FakeNotifyWindow.h"
 #include "support/FakePlatform.h"
 
-// The fakes for runs that go on for long (fuzzing, benchmarks): port 0
-// stored, so the processor's start-up "open" opens nothing, and no console
-// line kept.
-struct SQuietFakes
+// Port 0 stored, so the processor's start-up "open" opens nothing.
+class CQuietPlatform : public CFakePlatform
 {
-    SQuietFakes()
-    {
-        platform.m_mapSettings["Comm/Port"] = 0;
-        window.KeepAtMost(0, 0);
-    }
-    CFakePlatform platform;
-    CFakeNotifyWindow window;
+public:
+    CQuietPlatform() { m_mapSettings["Comm/Port"] = 0; }
+};
+
+// Counts console lines and keeps none.
+class CQuietNotifyWindow : public CFakeNotifyWindow
+{
+public:
+    CQuietNotifyWindow() { KeepAtMost(0, 0); }
 };
