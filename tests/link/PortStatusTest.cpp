@@ -3,20 +3,20 @@
 // listener told once per change and never per received line, the board read
 // back, and reopening a lost device when it is back. Real pseudo-terminals.
 #include "LinkTestSupport.h"
-#include "RecordingHost.h"
+#include "support/RecordingHost.h"
 
 #include "link/BoardLink.h"
 #include "registers/RegisterBank.h"
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 
 #include <sys/file.h>
 #include <unistd.h>
 
 using linktest::CLinkTest;
-using linktest::CPseudoTerminal;
-using linktest::WaitFor;
+using testsupport::WaitFor;
 
 namespace
 {
@@ -38,7 +38,7 @@ protected:
 
     SPortStatus Status() const { return m_link.GetStatus(); }
 
-    CPseudoTerminal m_pty;
+    CPseudoTerminal m_pty{CPseudoTerminal::ESlave::Free};
     CRecordingHost m_host;
     CRegisterBank m_bank{&m_host, 0};
     CBoardLink m_link{&m_host, &m_bank};
@@ -205,7 +205,7 @@ TEST_F(PortStatusTest, ReconnectWaitsForTheDeviceUnderTheSamePath)
     EXPECT_EQ(m_link.Reconnect(), 0);
     EXPECT_TRUE(Status().bDeviceLost);
 
-    CPseudoTerminal second;
+    CPseudoTerminal second{CPseudoTerminal::ESlave::Free};
     ASSERT_TRUE(second.Ok());
     std::filesystem::remove(name);
     std::filesystem::create_symlink(second.SlavePath(), name);

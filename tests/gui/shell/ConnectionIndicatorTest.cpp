@@ -3,13 +3,16 @@
 // read-back, "close", a write to the closed port, a failed open and a lost
 // device, whatever changed it.
 
-#include "ShellFixture.h"
+#include "support/BoardProcess.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/Pump.h"
 
 #include "app/ConnectionIndicator.h"
+#include "engine/CommandProcessor.h"
 #include "app/MainFrame.h"
 #include "app/MenuBarCorner.h"
 #include "console/DebuggerDlg.h"
-#include "board/BoardProcess.h"
 #include "link/BoardLink.h"
 #include "panel/MainMenu.h"
 
@@ -18,6 +21,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -81,7 +87,7 @@ TEST_F(ConnectionIndicatorTest, FollowsThePortWhateverChangedIt)
 
     // Synchronize: the board answers with all six words.
     m_pFrame->OnCommand(1130);
-    ASSERT_TRUE(WaitFor([&] { return Text() == Named() + QStringLiteral(": open"); })) << Text().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": open"); })) << Text().toStdString();
     EXPECT_EQ(Level(), EConnectionLevel::Good);
 
     // Commands on the GUI thread show at once, without the event loop.
@@ -123,7 +129,7 @@ protected:
 TEST_F(LostDeviceTest, ShowsTheDeviceLostByTheReceiveThread)
 {
     Processor().RunCommand("ver");
-    ASSERT_TRUE(WaitFor([&] { return Text() == Named() + QStringLiteral(": device lost"); })) << Text().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": device lost"); })) << Text().toStdString();
     EXPECT_EQ(Level(), EConnectionLevel::Bad);
     // The port is still the program's, waiting for its device.
     EXPECT_TRUE(Marked(32771));
