@@ -32,10 +32,12 @@ bool IsChecked(QWidget* pWidget)
 
 CViewFixture::CViewFixture(std::vector<std::string> devices, EMenu menu) : m_menuRouting(menu)
 {
+    // The menus tests check the open failure's text with this path in it.
+    const std::string absent = "/nonexistent/vxb-menus-test";
     devices.resize(4);
     for (int n = 0; n < 4; ++n)
     {
-        const std::string device = devices[n].empty() ? "/nonexistent/vxb-view-test" : devices[n];
+        const std::string device = devices[n].empty() ? absent : devices[n];
         m_apEnv.push_back(std::make_unique<CScopedEnv>("VXB2710_COM" + std::to_string(n + 1), device));
     }
     m_platform.m_mapSettings["Comm/Port"] = 1;

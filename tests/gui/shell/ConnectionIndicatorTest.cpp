@@ -9,6 +9,7 @@
 #include "support/Pump.h"
 
 #include "app/ConnectionIndicator.h"
+#include "panel/SFView.h"
 #include "engine/CommandProcessor.h"
 #include "app/MainFrame.h"
 #include "app/MenuBarCorner.h"

@@ -248,7 +248,7 @@ TEST_F(ShellTest, EndRequestDismissesAModalBoxAndStoresThePort)
     });
     probe.start(10);
     m_pFrame->GetMenu()->Action(CMainFrame::kCommandAbout)->trigger();
-    ASSERT_TRUE(WaitFor([&] { return m_pFrame.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame.isNull(); }));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(Store().value("Comm/Port").toInt(), 2);
 }

@@ -2,7 +2,7 @@
 // a desktop session, a closing terminal and kill send: each ends the run as
 // File > Exit does, closing the port and storing it.
 
-#include "board/BoardProcess.h"
+#include "support/BoardProcess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
