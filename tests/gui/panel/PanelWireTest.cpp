@@ -310,7 +310,7 @@ TEST_F(PanelReadBack, EchoesThatKeepComingEndInTheLatestWordAndEveryLine)
     }
     stream += "wr a700\r\n";
     expected.push_back("-> wr a700");
-    m_pty.Write(stream);
+    ASSERT_TRUE(m_pty.Write(stream));
     ASSERT_TRUE(QTest::qWaitFor([&] { return TextOf(1113) == "RVol: +9 dB"; }, kDeadlineMs));
     EXPECT_EQ(TextOf(1122), "Reg 0: a700");
     EXPECT_EQ(qobject_cast<QSlider*>(Control(1138))->value(), 8);
