@@ -207,7 +207,7 @@ namespace
 {
 TEST_F(BatchModeTest, ListPortsSaysWhereEachPortLeads)
 {
-    const SRun run = Run({"--list-ports"});
+    const SProgramRun run = Run({"--list-ports"});
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
     const std::string pty = m_pty.SlavePath();
     EXPECT_NE(run.strOut.find("  " + pty + "\n      named by: VXB2710_COM1\n"), std::string::npos) << run.strOut;
@@ -221,7 +221,7 @@ TEST_F(BatchModeTest, PortOptionOpensThatPortAndKeepsTheStoredOne)
 {
     StorePort(3);
     WriteFile("q.txt", "open\n");
-    SRun run = Run({"--settle", "0", "--port", "1", "--batch", "q.txt"});
+    SProgramRun run = Run({"--settle", "0", "--port", "1", "--batch", "q.txt"});
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_EQ(ReadFile("q.txt.log"), "> open\n1\n");
     EXPECT_EQ(run.strErr, "");

@@ -140,20 +140,20 @@ TEST_F(LostDeviceTest, ReopensWhenTheBoardIsBackUnderTheSameName)
 {
     m_pFrame->GetView()->OpenConsole();
     Processor().RunCommand("ver");
-    ASSERT_TRUE(WaitFor([&] { return Text() == Named() + QStringLiteral(": device lost"); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": device lost"); }));
     ASSERT_GE(m_pBoard->WaitExit(std::chrono::seconds(10)), 0);
 
     // The board is back on a new pseudo-terminal, under the same name.
     m_pBoard = std::make_unique<CBoardProcess>(std::vector<std::string>{"--link", m_link});
     ASSERT_FALSE(m_pBoard->GetSlavePath().empty());
-    ASSERT_TRUE(WaitFor([&] { return Text() == Named() + QStringLiteral(": open, ") + kNotRead; }))
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": open, ") + kNotRead; }))
         << Text().toStdString();
     EXPECT_TRUE(Marked(32771));
 
     // Said once on the console, and the port works.
     const QString reopened = QStringLiteral("COM1 reopened: %1 is back.").arg(QString::fromStdString(m_link));
     Processor().RunCommand("rd");
-    ASSERT_TRUE(WaitFor([&] { return Level() == EConnectionLevel::Good; })) << Text().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Level() == EConnectionLevel::Good; })) << Text().toStdString();
     EXPECT_EQ(m_pFrame->GetView()->GetDebuggerDlg()->OutputEdit()->toPlainText().count(reopened), 1);
     EXPECT_EQ(Processor().GetRememberedPort(), 1);
 }

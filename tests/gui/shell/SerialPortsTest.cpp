@@ -3,7 +3,10 @@
 // pseudo-terminals that a port names, where each mapping comes from, the
 // "--list-ports" report, and the Serial Ports window on the real main window.
 
-#include "ShellFixture.h"
+#include "support/FakePlatform.h"
+#include "support/Files.h"
+#include "support/PseudoTerminal.h"
+#include "support/Pump.h"
 
 #include "app/ConnectionIndicator.h"
 #include "app/MainFrame.h"
@@ -13,6 +16,7 @@
 #include "app/QtPlatformServices.h"
 #include "app/SerialPortsDlg.h"
 #include "link/BoardLink.h"
+#include "panel/SFView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,6 +26,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
