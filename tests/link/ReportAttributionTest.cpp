@@ -2,7 +2,7 @@
 // with its prompt, so a report that arrives after n prompts answers line
 // n + 1, however the received bytes are split into chunks.
 #include "LinkTestSupport.h"
-#include "RecordingHost.h"
+#include "support/RecordingHost.h"
 
 #include "link/BoardLink.h"
 #include "registers/RegisterBank.h"
@@ -50,7 +50,7 @@ protected:
             m_link.OnReceive(stream.data() + at, static_cast<int>(std::min(chunk, stream.size() - at)));
     }
 
-    linktest::CPseudoTerminal m_pty;
+    CPseudoTerminal m_pty{CPseudoTerminal::ESlave::Free};
     CRecordingHost m_host;
     CRegisterBank m_bank{&m_host, 0};
     CBoardLink m_link{&m_host, &m_bank};

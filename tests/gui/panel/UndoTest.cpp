@@ -1,9 +1,9 @@
 // Undo and redo of chip settings with the real view, the real processor and
 // the virtual board behind COM1: the "wr" lines on the wire and the panel
 // after each step.
-#include "../menus/MenuViewFixture.h"
+#include "support/ViewFixture.h"
 
-#include "board/BoardProcess.h"
+#include "support/BoardProcess.h"
 #include "console/DebuggerDlg.h"
 #include "console/ControlIds.h"
 #include "link/BoardLink.h"
@@ -25,8 +25,8 @@
 
 #include <fstream>
 
-using menutest::Pump;
-using menutest::PumpUntil;
+using testsupport::Pump;
+using testsupport::PumpUntil;
 
 namespace
 {
@@ -39,7 +39,7 @@ struct SBoardHolder
     CBoardProcess m_board;
 };
 
-class UndoTest : protected SBoardHolder, public menutest::CMenuViewFixture
+class UndoTest : protected SBoardHolder, public testsupport::CMenuViewFixture
 {
 protected:
     UndoTest() : CMenuViewFixture({m_board.GetSlavePath()}) {}
