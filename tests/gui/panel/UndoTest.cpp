@@ -39,7 +39,7 @@ struct SBoardHolder
     CBoardProcess m_board;
 };
 
-class UndoTest : protected SBoardHolder, public testsupport::CMenuViewFixture
+class UndoTest : protected SBoardHolder, public CMenuViewFixture
 {
 protected:
     UndoTest() : CMenuViewFixture({m_board.GetSlavePath()}) {}
