@@ -130,8 +130,8 @@ if [ -n "$paced_only" ] || [ -z "$filter" ] || [[ Paced =~ $filter ]]; then
     xvfb_pid=$!
     for n in $(seq 100); do display=$(cat "$xdir/display"); [ -n "$display" ] && break; sleep 0.1; done
     printf '%-10s %10s %12s %12s %10s %8s %8s\n' rate bytes batch windowed "X server" ratio "X ratio" | tee -a "$out"
-    for spec in "19200 38400 1,920B/s" "655360 655360 64KiB/s" "0 8388608 unpaced"; do
-        read -r baud bytes label <<< "$spec"
+    for stream in "19200 38400 1,920B/s" "655360 655360 64KiB/s" "0 8388608 unpaced"; do
+        read -r baud bytes label <<< "$stream"
         read -r batch_cpu _ <<< "$(paced_run batch "$baud" "$bytes")"
         read -r win_cpu x_cpu <<< "$(paced_run windowed "$baud" "$bytes")"
         awk -v b="$batch_cpu" -v w="$win_cpu" -v x="$x_cpu" -v n="$bytes" -v t="$ticks" -v l="$label" 'BEGIN {
