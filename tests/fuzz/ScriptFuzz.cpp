@@ -94,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (begin < script.size())
     {
         std::size_t end = script.find('\n', begin);
-        if (end == std::string::npos)
+        const bool fed = end != std::string::npos;
+        if (!fed)
             end = script.size();
         std::string scriptLine = script.substr(begin, end - begin);
-        if (!scriptLine.empty() && scriptLine.back() == '\r')
+        // Only a carriage return before the line feed ends the line with it.
+        if (fed && !scriptLine.empty() && scriptLine.back() == '\r')
             scriptLine.pop_back();
         if (!scriptLine.empty())
             ++lines;
