@@ -6,6 +6,9 @@
 #include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +24,24 @@ std::string Text(QWidget* pWidget)
     if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
         return pButton->text().toStdString();
     return std::string();
+}
+
+QPoint SliderHandleCentre(QSlider* pSlider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(pSlider);
+    option.orientation = pSlider->orientation();
+    option.minimum = pSlider->minimum();
+    option.maximum = pSlider->maximum();
+    option.sliderPosition = pSlider->sliderPosition();
+    option.sliderValue = pSlider->value();
+    option.singleStep = pSlider->singleStep();
+    option.pageStep = pSlider->pageStep();
+    option.tickPosition = pSlider->tickPosition();
+    option.tickInterval = pSlider->tickInterval();
+    option.upsideDown = pSlider->invertedAppearance();
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider).center();
 }
 
 bool IsChecked(QWidget* pWidget)

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+class QPoint;
+class QSlider;
 class QWidget;
 
 namespace testsupport
@@ -31,6 +33,8 @@ namespace testsupport
 // The text a control shows: label text, group-box caption, button text.
 std::string Text(QWidget* pWidget);
 bool IsChecked(QWidget* pWidget);
+// Where the slider draws its thumb, in its own coordinates.
+QPoint SliderHandleCentre(QSlider* pSlider);
 }
 
 class CViewFixture : public ::testing::Test

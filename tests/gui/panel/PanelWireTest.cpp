@@ -11,36 +11,12 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <cstdio>
 #include <set>
 
 using namespace testsupport;
-
-namespace
-{
-// Where the slider draws its thumb.
-QPoint HandleCentre(QSlider* pSlider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(pSlider);
-    option.orientation = pSlider->orientation();
-    option.minimum = pSlider->minimum();
-    option.maximum = pSlider->maximum();
-    option.sliderPosition = pSlider->sliderPosition();
-    option.sliderValue = pSlider->value();
-    option.singleStep = pSlider->singleStep();
-    option.pageStep = pSlider->pageStep();
-    option.tickPosition = pSlider->tickPosition();
-    option.tickInterval = pSlider->tickInterval();
-    option.upsideDown = pSlider->invertedAppearance();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider).center();
-}
-}
 
 class PanelWire : public CWiredViewFixture
 {
@@ -146,7 +122,7 @@ TEST_F(PanelWire, SliderDragFollowsInTheModelAndWritesOnceAtTheRelease)
     auto* pSlider = qobject_cast<QSlider*>(Control(1138));
     ASSERT_TRUE(pSlider);
     ASSERT_EQ(pSlider->value(), 11);
-    const QPoint start = HandleCentre(pSlider);
+    const QPoint start = testsupport::SliderHandleCentre(pSlider);
     QTest::mousePress(pSlider, Qt::LeftButton, {}, start);
     ASSERT_TRUE(pSlider->isSliderDown());
     std::set<std::string> captions;
@@ -191,7 +167,7 @@ TEST_F(PanelWire, GrooveClickWritesOnceAtTheRelease)
 {
     auto* pSlider = qobject_cast<QSlider*>(Control(1138));
     ASSERT_TRUE(pSlider);
-    const QPoint groove(2, HandleCentre(pSlider).y());
+    const QPoint groove(2, testsupport::SliderHandleCentre(pSlider).y());
     QTest::mousePress(pSlider, Qt::LeftButton, {}, groove);
     Pump();
     EXPECT_LT(pSlider->sliderPosition(), 11);

@@ -19,8 +19,6 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <fstream>
@@ -115,20 +113,6 @@ protected:
     std::size_t m_nSeen = 0;
 };
 
-// Where the slider draws its thumb.
-QPoint HandleCentre(QSlider* pSlider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(pSlider);
-    option.orientation = pSlider->orientation();
-    option.minimum = pSlider->minimum();
-    option.maximum = pSlider->maximum();
-    option.sliderPosition = pSlider->sliderPosition();
-    option.sliderValue = pSlider->value();
-    option.pageStep = pSlider->pageStep();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider).center();
-}
 }
 
 TEST_F(UndoTest, ClickUndoneAndRedone)
@@ -159,7 +143,7 @@ TEST_F(UndoTest, SliderDragIsOneStep)
 {
     auto* pSlider = qobject_cast<QSlider*>(m_pView->Control(1138));
     ASSERT_EQ(pSlider->sliderPosition(), 11);
-    const QPoint from = HandleCentre(pSlider);
+    const QPoint from = testsupport::SliderHandleCentre(pSlider);
     QTest::mousePress(pSlider, Qt::LeftButton, {}, from);
     for (int x = from.x(); x >= 0; x -= 4)
         {
