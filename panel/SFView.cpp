@@ -3,6 +3,7 @@
 #include "AccessibleButton.h"
 #include "DiagramPainter.h"
 #include "DisplayTable.h"
+#include "FieldTips.h"
 #include "MainMenu.h"
 #include "MenuCommands.h"
 #include "MenuTable.h"
@@ -92,6 +93,13 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     m_pForm = std::make_unique<CPanelForm>(this);
     DoDataExchange();
     ConnectControls();
+    m_pTips = new CFieldTips(this, *m_pForm, [this](int reg) {
+        int word = 0;
+        m_processor.GetRegister(reg, word, 1);
+        return word;
+    });
+    m_pRegisterDlg->SetToolTips([this](int reg, int bit) { return m_pTips->BitText(reg, bit); },
+                                [this](int reg) { return m_pTips->WordText(reg); });
     m_processor.GetBoardLink()->SetStatusListener([this] { NotifyPortStatus(); });
     for (const SDisplayRow& row : DisplayTable())
     {
@@ -233,6 +241,16 @@ void CVX2710SFView::OnCommand(int id)
 void CVX2710SFView::SetMenu(CMainMenu* pMenu)
 {
     m_pMenu = pMenu;
+    if (pMenu && std::find(m_apTipMenus.begin(), m_apTipMenus.end(), pMenu) == m_apTipMenus.end())
+    {
+        m_apTipMenus.push_back(pMenu);
+        m_pTips->WatchMenu(pMenu->RegsMenu());
+    }
+}
+
+CFieldTips& CVX2710SFView::GetFieldTips() const
+{
+    return *m_pTips;
 }
 
 void CVX2710SFView::OpenConsole()

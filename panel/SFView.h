@@ -14,6 +14,7 @@
 #include <vector>
 
 class CDebuggerDlg;
+class CFieldTips;
 class CMainMenu;
 class CPanelForm;
 class CRegisterDlg;
@@ -51,6 +52,8 @@ public:
     CCommandProcessor& GetProcessor();
     CDebuggerDlg* GetDebuggerDlg() const;
     CRegisterDlg* GetRegisterDlg() const;
+    // The help on the controls, the Regs items and the register details.
+    CFieldTips& GetFieldTips() const;
     // The panel control with this id (null when there is none).
     QWidget* Control(int id) const;
     // The popup a right-click at this screen point shows: the Regs submenu
@@ -130,6 +133,9 @@ private:
 
     std::unique_ptr<CPanelForm> m_pForm;
     CMainMenu* m_pMenu = nullptr;
+    // Owned by the view; the menus it watches, so each is watched once.
+    CFieldTips* m_pTips = nullptr;
+    std::vector<const CMainMenu*> m_apTipMenus;
     // At most one refresh is posted at a time; the pending one shows every
     // change flagged until it runs.
     std::atomic<bool> m_bRefreshPending{false};

@@ -1,6 +1,7 @@
 #include "RegisterDlg.h"
 
 #include "console/DialogUnits.h"
+#include "console/ToolTipFilter.h"
 #include "console/UndoKeys.h"
 #include "engine/CommandProcessor.h"
 #include "registers/RegisterTable.h"
@@ -8,8 +9,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-
-#include <cstring>
 
 namespace
 {
@@ -19,23 +18,13 @@ constexpr int kColumnX[CRegisterDlg::kRegisters] = {7, 73, 140, 207, 274, 341};
 constexpr int kBoxWidth = 50;
 constexpr int kBoxY[CRegisterDlg::kBitsPerRegister] = {36, 45, 54, 63, 80, 89, 98, 107, 124, 133, 142, 151};
 
-int RegisterNumber(const char* pszKey)
-{
-    for (std::size_t i = 0; i < g_nRegisterDefs; ++i)
-    {
-        if (std::strcmp(g_aRegisterDefs[i].pszKey, pszKey) == 0)
-            return g_aRegisterDefs[i].nNumber;
-    }
-    return -1;
-}
-
 std::vector<CRegisterDlg::SBitBox> BuildBitBoxes()
 {
     std::vector<CRegisterDlg::SBitBox> boxes;
     for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
     {
         const SBitfieldDef& field = g_aBitfieldDefs[f];
-        const int reg = RegisterNumber(field.pszRegisterKey);
+        const int reg = RegisterNumberOfKey(field.pszRegisterKey);
         if (reg < 0 || reg >= CRegisterDlg::kRegisters)
             continue;
         // A one-bit field's box carries its name; a wider field's boxes add
@@ -70,6 +59,35 @@ const std::vector<CRegisterDlg::SBitBox>& CRegisterDlg::BitBoxes()
 {
     static const std::vector<SBitBox> boxes = BuildBitBoxes();
     return boxes;
+}
+
+void CRegisterDlg::SetToolTips(BitTip bitTip, WordTip wordTip)
+{
+    m_bitTip = std::move(bitTip);
+    m_wordTip = std::move(wordTip);
+}
+
+std::string CRegisterDlg::TipAt(const QPoint& pos, QRect& rect) const
+{
+    for (const SBitBox& box : BitBoxes())
+    {
+        const QCheckBox* pBox = m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)];
+        if (pBox && m_bitTip && pBox->geometry().contains(pos))
+        {
+            rect = pBox->geometry();
+            return m_bitTip(box.nRegister, box.nBit);
+        }
+    }
+    for (int r = 0; r < kRegisters; ++r)
+    {
+        const QLabel* pWord = m_apWords[static_cast<std::size_t>(r)];
+        if (pWord && m_wordTip && pWord->geometry().contains(pos))
+        {
+            rect = pWord->geometry();
+            return m_wordTip(r);
+        }
+    }
+    return std::string();
 }
 
 void CRegisterDlg::Open()
@@ -117,6 +135,13 @@ CToolWindow* CRegisterDlg::CreateWindow()
 
     if (m_command)
         AddUndoKeys(pWindow, m_command);
+    // The boxes and words have no tips of their own: they pass the tip
+    // events up to the window.
+    new CToolTipFilter(pWindow, [this](const QPoint& pos) {
+        CToolTipFilter::STip tip;
+        tip.strText = QString::fromStdString(TipAt(pos, tip.rect));
+        return tip;
+    });
     pWindow->setFixedSize(units.X(407), units.Y(174));
     return pWindow;
 }

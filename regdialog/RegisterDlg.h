@@ -12,6 +12,8 @@ class CCommandProcessor;
 class QCheckBox;
 class QDialog;
 class QLabel;
+class QPoint;
+class QRect;
 class QWidget;
 
 // The register-details window: every bit of the six registers as a check
@@ -43,6 +45,12 @@ public:
     CRegisterDlg(const CRegisterDlg&) = delete;
     CRegisterDlg& operator=(const CRegisterDlg&) = delete;
 
+    // The tool tips of a bit box (register, bit) and of a word (register),
+    // asked for when a tip is about to show.
+    using BitTip = std::function<std::string(int reg, int bit)>;
+    using WordTip = std::function<std::string(int reg)>;
+    void SetToolTips(BitTip bitTip, WordTip wordTip);
+
     // Create the window, or focus it when it exists.
     void Open();
     bool HasWindow() const;
@@ -62,10 +70,14 @@ private:
     void OnInitDialog();
     void OnBitClicked(const SBitBox& box);
     void OnWindowDestroyed();
+    // The tip of the box or word at a point of the window.
+    std::string TipAt(const QPoint& pos, QRect& rect) const;
 
     CCommandProcessor* m_pProcessor;
     QWidget* m_pParent;
     std::function<void(int id)> m_command;
+    BitTip m_bitTip;
+    WordTip m_wordTip;
     std::array<QCheckBox*, kRegisters * kBitsPerRegister> m_apBoxes{};
     std::array<QLabel*, kRegisters> m_apWords{};
     // Last, so the window goes first: it reports its end to the members above.

@@ -1,5 +1,7 @@
 #include "RegisterTable.h"
 
+#include <cstring>
+
 const SRegisterDef g_aRegisterDefs[] = {
     {"00", 0, 0xa400, "Register 0"},
     {"01", 1, 0x2a02, "Register 1"},
@@ -63,3 +65,13 @@ const SBitfieldDef g_aBitfieldDefs[] = {
     {"NSdt",     2, 4,  3,  0, "05", "Network Sidetone level"},
 };
 const std::size_t g_nBitfieldDefs = sizeof g_aBitfieldDefs / sizeof g_aBitfieldDefs[0];
+
+int RegisterNumberOfKey(const char* pszKey)
+{
+    for (std::size_t i = 0; i < g_nRegisterDefs; ++i)
+    {
+        if (std::strcmp(g_aRegisterDefs[i].pszKey, pszKey) == 0)
+            return g_aRegisterDefs[i].nNumber;
+    }
+    return -1;
+}

@@ -27,3 +27,6 @@ extern const SRegisterDef g_aRegisterDefs[];
 extern const std::size_t g_nRegisterDefs;
 extern const SBitfieldDef g_aBitfieldDefs[];
 extern const std::size_t g_nBitfieldDefs;
+
+// The number of the register filed under this key ("03" -> 3); -1 for none.
+int RegisterNumberOfKey(const char* pszKey);
