@@ -1,7 +1,7 @@
 #include "SetupTool.h"
 
+#include "engine/ExclusiveFile.h"
 #include "engine/SetupReader.h"
-#include "link/ExclusiveFile.h"
 #include "panel/FieldTexts.h"
 #include "registers/RegisterTable.h"
 

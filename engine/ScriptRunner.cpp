@@ -1,9 +1,9 @@
 #include "ScriptRunner.h"
 
+#include "ExclusiveFile.h"
 #include "PlatformServices.h"
 #include "ScriptProgress.h"
 
-#include "link/ExclusiveFile.h"
 #include "registers/CommandHost.h"
 
 namespace

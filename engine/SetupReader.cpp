@@ -1,9 +1,9 @@
 #include "SetupReader.h"
 
 #include "CommandTable.h"
+#include "ExclusiveFile.h"
 #include "TokenList.h"
 
-#include "link/ExclusiveFile.h"
 #include "link/HexScan.h"
 #include "registers/CommandHost.h"
 #include "registers/RegisterBank.h"

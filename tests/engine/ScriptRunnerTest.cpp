@@ -4,7 +4,7 @@
 #include "support/PseudoTerminal.h"
 
 #include "engine/CommandProcessor.h"
-#include "link/ExclusiveFile.h"
+#include "engine/ExclusiveFile.h"
 
 #include <gtest/gtest.h>
 

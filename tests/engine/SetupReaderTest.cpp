@@ -3,8 +3,8 @@
 
 #include "support/Files.h"
 
+#include "engine/ExclusiveFile.h"
 #include "engine/SetupReader.h"
-#include "link/ExclusiveFile.h"
 
 #include <gtest/gtest.h>
 

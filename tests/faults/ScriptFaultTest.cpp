@@ -6,7 +6,7 @@
 #include "FaultSupport.h"
 
 #include "engine/CommandProcessor.h"
-#include "link/ExclusiveFile.h"
+#include "engine/ExclusiveFile.h"
 
 #include <gtest/gtest.h>
 

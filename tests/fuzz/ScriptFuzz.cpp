@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/CommandProcessor.h"
-#include "link/ExclusiveFile.h"
+#include "engine/ExclusiveFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,10 +9,10 @@
 #include "FuzzSupport.h"
 
 #include "engine/CommandProcessor.h"
+#include "engine/ExclusiveFile.h"
 #include "engine/SetupReader.h"
 #include "engine/TokenList.h"
 #include "link/BoardLink.h"
-#include "link/ExclusiveFile.h"
 
 #include <cstddef>
 #include <cstdint>
