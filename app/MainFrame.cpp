@@ -4,6 +4,7 @@
 #include "AppIcon.h"
 #include "MenuBarCorner.h"
 #include "PortCorner.h"
+#include "ReferenceCorner.h"
 
 #include "console/ControlIds.h"
 #include "console/WindowPlacement.h"
@@ -42,6 +43,7 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
 
     m_pCorner = new CMenuBarCorner(menuBar());
     new CPortCorner(*m_pCorner, m_pView, pPlatform);
+    new CReferenceCorner(*m_pCorner, m_pView, pPlatform);
 }
 
 CMainFrame::~CMainFrame() = default;

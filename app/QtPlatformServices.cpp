@@ -57,6 +57,22 @@ void CQtPlatformServices::WriteProfileInt(const std::string& section, const std:
     settings.sync();
 }
 
+std::string CQtPlatformServices::GetProfileString(const std::string& section, const std::string& entry,
+                                                  const std::string& defaultValue)
+{
+    QSettings settings(kOrganization, kApplication);
+    const QVariant value = settings.value(Key(section, entry));
+    return value.isValid() ? value.toString().toStdString() : defaultValue;
+}
+
+void CQtPlatformServices::WriteProfileString(const std::string& section, const std::string& entry,
+                                             const std::string& value)
+{
+    QSettings settings(kOrganization, kApplication);
+    settings.setValue(Key(section, entry), QString::fromStdString(value));
+    settings.sync();
+}
+
 std::uint32_t CQtPlatformServices::GetTickCount()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();

@@ -29,6 +29,9 @@ public:
 
     int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) override;
     void WriteProfileInt(const std::string& section, const std::string& entry, int value) override;
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultValue) override;
+    void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
     std::uint32_t GetTickCount() override;
     void Sleep(std::uint32_t milliseconds) override;
     // Ends the running event loop; QuitRequested tells the main function.

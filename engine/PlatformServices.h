@@ -11,6 +11,10 @@ public:
     // Per-user settings store ("Comm"/"Port").
     virtual int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) = 0;
     virtual void WriteProfileInt(const std::string& section, const std::string& entry, int value) = 0;
+    // Text entries of the settings sections of our own.
+    virtual std::string GetProfileString(const std::string& section, const std::string& entry,
+                                         const std::string& defaultValue) = 0;
+    virtual void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) = 0;
     // Millisecond tick counter, unsigned 32 bits, wrapping.
     virtual std::uint32_t GetTickCount() = 0;
     // Sleep about this long; the "delay" command sleeps until the tick counter

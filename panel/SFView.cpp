@@ -8,10 +8,12 @@
 #include "MenuCommands.h"
 #include "MenuTable.h"
 #include "PanelForm.h"
+#include "PanelGroupBox.h"
 #include "PanelSlider.h"
 
 #include "console/ControlIds.h"
 #include "console/DebuggerDlg.h"
+#include "console/DifferenceMarks.h"
 #include "link/BoardLink.h"
 #include "regdialog/RegisterDlg.h"
 
@@ -107,6 +109,7 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
         m_abDiagramRows.push_back(std::any_of(kDiagramFields.begin(), kDiagramFields.end(),
                                               [&row](const char* field) { return std::strcmp(row.pszField, field) == 0; }));
     }
+    BuildMarkAnchors();
     m_refreshHold.setSingleShot(true);
     connect(&m_refreshHold, &QTimer::timeout, this, &CVX2710SFView::RunRefresh);
     m_bWindowExists = true;
@@ -384,9 +387,10 @@ void CVX2710SFView::RefreshPanel()
         bDiagramChanged = bDiagramChanged || m_abDiagramRows[i];
     }
 
+    SetupWords words{};
     for (int n = 0; n < static_cast<int>(kRegisterWordLabels.size()); ++n)
     {
-        int word = 0;
+        int& word = words[static_cast<std::size_t>(n)];
         m_processor.GetRegister(n, word, 1);
         char text[32];
         std::snprintf(text, sizeof text, "Reg %d: %04x", n, static_cast<unsigned>(word) & 0xFFFFu);
@@ -394,10 +398,96 @@ void CVX2710SFView::RefreshPanel()
             pLabel->setText(QString::fromLatin1(text));
     }
 
+    UpdateMarks(words);
     UpdatePortMark();
 
     if (bDiagramChanged)
         update();
+}
+
+void CVX2710SFView::BuildMarkAnchors()
+{
+    // A mark goes left of every shown control of the row, and of a group
+    // box's caption; push radios stand side by side, so only the first.
+    std::vector<std::vector<QRect>> anchors;
+    for (const SDisplayRow& row : DisplayTable())
+    {
+        std::vector<int> ids;
+        for (const SDisplayLabel& label : row.labels)
+            ids.push_back(label.nId);
+        ids.insert(ids.end(), {row.nEnableBox, row.nFlagBox, row.radios.empty() ? 0 : row.radios.front(), row.nSlider});
+        ids.insert(ids.end(), row.lists.begin(), row.lists.end());
+        std::vector<QRect> rects;
+        for (int id : ids)
+        {
+            const QWidget* pControl = Control(id);
+            if (!pControl || pControl->isHidden())
+                continue;
+            if (const auto* pGroup = qobject_cast<const CPanelGroupBox*>(pControl))
+                rects.push_back(pGroup->CaptionRect().translated(pGroup->pos()));
+            else
+                rects.push_back(pControl->geometry());
+        }
+        anchors.push_back(rects);
+
+        int reg = 0;
+        int bits = 0;
+        for (const CRegisterDlg::SBitBox& box : CRegisterDlg::BitBoxes())
+        {
+            if (box.strField != row.pszField)
+                continue;
+            reg = box.nRegister;
+            bits |= 1 << box.nBit;
+        }
+        m_anRowBits.emplace_back(reg, bits);
+    }
+    m_pMarks = new CDifferenceMarks(this);
+    m_pMarks->SetAnchors(std::move(anchors));
+    m_pMarks->setVisible(m_reference.eKind != EReferenceKind::Off);
+}
+
+void CVX2710SFView::UpdateMarks(const SetupWords& words)
+{
+    if (m_reference.eKind == EReferenceKind::Off)
+        return;
+    // Six words compared; the marks change only when a difference does.
+    const SetupWords bits = DifferingBits(words, m_reference.anWords);
+    if (m_bMarksShown && bits == m_anMarkedBits)
+        return;
+    m_anMarkedBits = bits;
+    m_bMarksShown = true;
+    std::vector<bool> marked;
+    for (const auto& [reg, mask] : m_anRowBits)
+        marked.push_back((bits[static_cast<std::size_t>(reg)] & mask) != 0);
+    m_pMarks->SetMarked(marked);
+    m_pRegisterDlg->SetDifferingBits(&bits);
+}
+
+void CVX2710SFView::SetReference(const SReference& reference)
+{
+    m_reference = reference;
+    m_bMarksShown = false;
+    m_pMarks->setVisible(reference.eKind != EReferenceKind::Off);
+    if (reference.eKind == EReferenceKind::Off)
+    {
+        m_pMarks->SetMarked({});
+        m_pRegisterDlg->SetDifferingBits(nullptr);
+        return;
+    }
+    SetupWords words{};
+    for (int n = 0; n < kSetupRegisters; ++n)
+        m_processor.GetRegister(n, words[static_cast<std::size_t>(n)], 1);
+    UpdateMarks(words);
+}
+
+const SReference& CVX2710SFView::GetReference() const
+{
+    return m_reference;
+}
+
+CDifferenceMarks* CVX2710SFView::DifferenceMarks() const
+{
+    return m_pMarks;
 }
 
 void CVX2710SFView::ApplyDisplayRow(const SDisplayRow& row, int value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CommandProcessor.h"
+#include "engine/ReferenceSetup.h"
 #include "engine/SyncPrintQueue.h"
 #include "registers/NotifyWindow.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class CDebuggerDlg;
+class CDifferenceMarks;
 class CFieldTips;
 class CMainMenu;
 class CPanelForm;
@@ -60,6 +62,13 @@ public:
     // of the block there, or the whole Regs menu; null without a menu bar.
     QMenu* ContextMenuAt(const QPoint& globalPos) const;
 
+    // What the difference marks compare the registers with (power-up at
+    // first); Off clears the marks. The marks follow every refresh.
+    void SetReference(const SReference& reference);
+    const SReference& GetReference() const;
+    // The marks beside the panel's controls: one group per display row.
+    CDifferenceMarks* DifferenceMarks() const;
+
     // INotifyWindow
     void PostRefresh(int wparam) override;
     void SendPrint(const std::string& text, int newline) override;
@@ -92,6 +101,8 @@ private:
     void OnRefresh();
     void RefreshPanel();
     void ApplyDisplayRow(const SDisplayRow& row, int value);
+    void BuildMarkAnchors();
+    void UpdateMarks(const SetupWords& words);
     void OnPrintLine(int newline, const std::string& text);
     // The port's status listener, any thread; and its end on the GUI thread.
     void NotifyPortStatus();
@@ -150,6 +161,13 @@ private:
     // Rows whose change redraws the block diagram.
     std::vector<bool> m_abDiagramRows;
     bool m_bInitialUpdateDone = false;
+    // The difference marks: each display row's register and bits, and the
+    // differing bits the marks show (valid while m_bMarksShown).
+    SReference m_reference;
+    CDifferenceMarks* m_pMarks = nullptr;
+    std::vector<std::pair<int, int>> m_anRowBits;
+    SetupWords m_anMarkedBits{};
+    bool m_bMarksShown = false;
     // Message boxes and file dialogs of the menu commands.
     IPlatformServices* m_pPlatform;
 };

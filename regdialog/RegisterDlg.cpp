@@ -1,6 +1,7 @@
 #include "RegisterDlg.h"
 
 #include "console/DialogUnits.h"
+#include "console/DifferenceMarks.h"
 #include "console/ToolTipFilter.h"
 #include "console/UndoKeys.h"
 #include "engine/CommandProcessor.h"
@@ -143,6 +144,12 @@ CToolWindow* CRegisterDlg::CreateWindow()
         return tip;
     });
     pWindow->setFixedSize(units.X(407), units.Y(174));
+    m_pMarks = new CDifferenceMarks(pWindow);
+    std::vector<std::vector<QRect>> anchors;
+    for (const SBitBox& box : BitBoxes())
+        anchors.push_back({m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)]->geometry()});
+    m_pMarks->SetAnchors(std::move(anchors));
+    ShowDifferences();
     return pWindow;
 }
 
@@ -168,6 +175,29 @@ void CRegisterDlg::RefreshRegisters()
         if (QLabel* pWord = m_apWords[static_cast<std::size_t>(r)])
             pWord->setText(QString::asprintf("%04x", static_cast<unsigned>(word) & 0xffffu));
     }
+}
+
+void CRegisterDlg::SetDifferingBits(const SetupWords* pBits)
+{
+    m_bMarks = pBits != nullptr;
+    m_anDifferingBits = pBits ? *pBits : SetupWords{};
+    ShowDifferences();
+}
+
+void CRegisterDlg::ShowDifferences()
+{
+    if (!m_pMarks)
+        return;
+    m_pMarks->setVisible(m_bMarks);
+    std::vector<bool> marked;
+    for (const SBitBox& box : BitBoxes())
+        marked.push_back(((m_anDifferingBits[static_cast<std::size_t>(box.nRegister)] >> box.nBit) & 1) != 0);
+    m_pMarks->SetMarked(marked);
+}
+
+CDifferenceMarks* CRegisterDlg::DifferenceMarks() const
+{
+    return m_pMarks;
 }
 
 QDialog* CRegisterDlg::Window() const
@@ -204,4 +234,5 @@ void CRegisterDlg::OnWindowDestroyed()
 {
     m_apBoxes.fill(nullptr);
     m_apWords.fill(nullptr);
+    m_pMarks = nullptr;
 }

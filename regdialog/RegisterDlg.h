@@ -2,6 +2,7 @@
 
 #include "console/ControlIds.h"
 #include "console/ToolWindow.h"
+#include "engine/SetupReader.h"
 
 #include <array>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class CCommandProcessor;
+class CDifferenceMarks;
 class QCheckBox;
 class QDialog;
 class QLabel;
@@ -55,6 +57,12 @@ public:
     void Open();
     bool HasWindow() const;
     void RefreshRegisters();
+    // The register bits that differ from the reference, by register; null
+    // for no marks. Kept for a window opened later.
+    void SetDifferingBits(const SetupWords* pBits);
+    // The marks beside the bit boxes, one group per box in the order of
+    // BitBoxes(); null while there is no window.
+    CDifferenceMarks* DifferenceMarks() const;
 
     // The window, a check box by id (kFirstBoxId on) and a word text by id
     // (kFirstWordId on); null while there is no window.
@@ -72,6 +80,7 @@ private:
     void OnWindowDestroyed();
     // The tip of the box or word at a point of the window.
     std::string TipAt(const QPoint& pos, QRect& rect) const;
+    void ShowDifferences();
 
     CCommandProcessor* m_pProcessor;
     QWidget* m_pParent;
@@ -80,6 +89,9 @@ private:
     WordTip m_wordTip;
     std::array<QCheckBox*, kRegisters * kBitsPerRegister> m_apBoxes{};
     std::array<QLabel*, kRegisters> m_apWords{};
+    CDifferenceMarks* m_pMarks = nullptr;
+    bool m_bMarks = false;
+    SetupWords m_anDifferingBits{};
     // Last, so the window goes first: it reports its end to the members above.
     CToolWindowSlot m_window;
 };

@@ -17,6 +17,7 @@ class CFakePlatform : public IPlatformServices
 {
 public:
     std::map<std::string, int> m_mapSettings; // "section/entry"
+    std::map<std::string, std::string> m_mapTexts; // "section/entry"
     std::uint32_t m_nTick = 1000;
     std::vector<std::uint32_t> m_anSleeps;
     int m_nBeeps = 0;
@@ -38,6 +39,16 @@ public:
     void WriteProfileInt(const std::string& section, const std::string& entry, int value) override
     {
         m_mapSettings[section + "/" + entry] = value;
+    }
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultValue) override
+    {
+        auto it = m_mapTexts.find(section + "/" + entry);
+        return it == m_mapTexts.end() ? defaultValue : it->second;
+    }
+    void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override
+    {
+        m_mapTexts[section + "/" + entry] = value;
     }
     std::uint32_t GetTickCount() override { return m_nTick; }
     void Sleep(std::uint32_t milliseconds) override

@@ -1,0 +1,97 @@
+#include "DifferenceMarks.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <optional>
+
+CDifferenceMarks::CDifferenceMarks(QWidget* pWindow) : QWidget(pWindow)
+{
+    setObjectName(QStringLiteral("differenceMarks"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(pWindow->rect());
+    pWindow->installEventFilter(this);
+    raise();
+    // Shown by its owner while a reference is chosen; hidden, it costs the
+    // window's repaints nothing.
+    hide();
+}
+
+void CDifferenceMarks::SetAnchors(std::vector<std::vector<QRect>> groups)
+{
+    m_aaAnchors = std::move(groups);
+    m_abMarked.assign(m_aaAnchors.size(), false);
+    update();
+}
+
+void CDifferenceMarks::SetMarked(const std::vector<bool>& marked)
+{
+    for (std::size_t i = 0; i < m_abMarked.size(); ++i)
+    {
+        const bool bMarked = i < marked.size() && marked[i];
+        if (m_abMarked[i] == bMarked)
+            continue;
+        m_abMarked[i] = bMarked;
+        UpdateGroup(i);
+    }
+}
+
+bool CDifferenceMarks::IsMarked(std::size_t group) const
+{
+    return group < m_abMarked.size() && m_abMarked[group];
+}
+
+QRect CDifferenceMarks::MarkRect(const QRect& anchor) const
+{
+    // About a third of a line, so it fits the few pixels a form leaves
+    // between a frame and the controls inside it.
+    const int size = std::max(5, fontMetrics().height() * 2 / 5);
+    return QRect(anchor.left() - 1 - size, anchor.center().y() - size / 2, size, size);
+}
+
+void CDifferenceMarks::PaintMark(QPainter& painter, const QRect& rect, const QPalette& palette)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(QPalette::Active, QPalette::Highlight));
+    painter.drawEllipse(rect);
+    painter.restore();
+}
+
+bool CDifferenceMarks::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == parent() && pEvent->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(pWatched, pEvent);
+}
+
+void CDifferenceMarks::paintEvent(QPaintEvent* pEvent)
+{
+    // Called for every repaint of the controls below: most find no mark.
+    std::optional<QPainter> painter;
+    for (std::size_t i = 0; i < m_aaAnchors.size(); ++i)
+    {
+        if (!m_abMarked[i])
+            continue;
+        for (const QRect& anchor : m_aaAnchors[i])
+        {
+            const QRect mark = MarkRect(anchor);
+            if (!pEvent->rect().intersects(mark))
+                continue;
+            if (!painter)
+                painter.emplace(this);
+            PaintMark(*painter, mark, palette());
+        }
+    }
+}
+
+void CDifferenceMarks::UpdateGroup(std::size_t group)
+{
+    for (const QRect& anchor : m_aaAnchors[group])
+        update(MarkRect(anchor));
+}
