@@ -467,6 +467,11 @@ void CVX2710SFView::SetReference(const SReference& reference)
 {
     m_reference = reference;
     m_bMarksShown = false;
+    // Power-up has its own line in every tip already.
+    if (reference.eKind == EReferenceKind::File)
+        m_pTips->SetReference(reference.Label(), std::vector<int>(reference.anWords.begin(), reference.anWords.end()));
+    else
+        m_pTips->ClearReference();
     m_pMarks->setVisible(reference.eKind != EReferenceKind::Off);
     if (reference.eKind == EReferenceKind::Off)
     {

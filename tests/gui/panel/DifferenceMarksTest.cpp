@@ -18,6 +18,7 @@
 #include "engine/CommandProcessor.h"
 #include "engine/ReferenceSetup.h"
 #include "panel/DisplayTable.h"
+#include "panel/FieldHelp.h"
 #include "panel/SFView.h"
 #include "registers/RegisterBank.h"
 #include "regdialog/RegisterDlg.h"
@@ -25,8 +26,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +37,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,16 @@ Names MarkedIn(QWidget& window, const CDifferenceMarks& marks, TName name)
             marked.insert("partly " + name(i));
     }
     return marked;
+}
+
+// The tip a tool tip event on the widget's centre shows.
+std::string TipOf(QWidget* pWidget)
+{
+    QToolTip::hideText();
+    const QPoint centre = pWidget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, centre, pWidget->mapToGlobal(centre));
+    QApplication::sendEvent(pWidget, &event);
+    return QToolTip::text().toStdString();
 }
 
 // WCAG's relative luminance and contrast ratio.
@@ -250,7 +264,18 @@ TEST_F(DifferenceMarksTest, MarksWhatDiffersFromASetupFile)
     EXPECT_EQ(MarkedFields(), (Names{"RVol", "NECD"}));
     EXPECT_EQ(MarkedBits(), (Names{"RVol0", "NECD"}));
 
+    // The tips compare with the file besides power-up.
+    const std::string tip = TipOf(View().Control(kIdRVolSlider));
+    EXPECT_NE(tip.find("\npower-up: " + FieldValueHelp("RVol", 4)), std::string::npos) << tip;
+    EXPECT_NE(tip.find("\nreference (tuned.txt): " + FieldValueHelp("RVol", 5)), std::string::npos) << tip;
+    const std::string bitTip = TipOf(View().GetRegisterDlg()->BitBox(kIdFirstBitBox + 1));
+    EXPECT_NE(bitTip.find("\nreference (tuned.txt): " + FieldValueHelp("HDD", 0)), std::string::npos) << bitTip;
+    m_pCorner->PowerUpAction()->trigger();
+    EXPECT_EQ(TipOf(View().Control(kIdRVolSlider)).find("reference ("), std::string::npos);
+
     // The register details opened later show the same.
+    m_platform.m_astrDialogPaths.push_back(path);
+    m_pCorner->FileAction()->trigger();
     View().GetRegisterDlg()->Window()->close();
     Pump();
     OpenRegisterDetails();
