@@ -18,6 +18,16 @@
 #include <QShortcut>
 #include <QWindow>
 
+namespace
+{
+// The main window has a fixed size; only its place is kept.
+const CWindowPlacement& MainPlacement()
+{
+    static const CWindowPlacement placement(QStringLiteral("MainWindow"), false);
+    return placement;
+}
+}
+
 CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitle)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -44,6 +54,9 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
     m_pCorner = new CMenuBarCorner(menuBar());
     new CPortCorner(*m_pCorner, m_pView, pPlatform);
     new CReferenceCorner(*m_pCorner, m_pView, pPlatform);
+
+    // Placed before the window exists, as the tool windows are.
+    MainPlacement().Restore(*this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -94,14 +107,10 @@ void CMainFrame::OnEndRequest()
     OnCommand(kCommandExit);
 }
 
-namespace
+void CMainFrame::StoreSettings()
 {
-// The main window has a fixed size; only its place is kept.
-const CWindowPlacement& MainPlacement()
-{
-    static const CWindowPlacement placement(QStringLiteral("MainWindow"), false);
-    return placement;
-}
+    MainPlacement().Remember(*this);
+    m_pView->StoreSettings();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
@@ -120,7 +129,6 @@ void CMainFrame::showEvent(QShowEvent* pEvent)
         m_bInitialUpdateDone = true;
         m_pView->OnInitialUpdate();
         setFixedSize(sizeHint());
-        MainPlacement().Restore(*this);
     }
     QMainWindow::showEvent(pEvent);
 }

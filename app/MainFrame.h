@@ -40,6 +40,9 @@ public:
     // dismissing any modal box, which would otherwise hold the end until
     // someone answers it.
     void OnEndRequest();
+    // Stores what closing the window stores (its place, the places of the
+    // open tool windows, the remembered port), for an end that skips it.
+    void StoreSettings();
 
 signals:
     // Once, queued after the view's first paint.

@@ -7,7 +7,29 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <unistd.h>
+
+namespace
+{
+// Qt's X11 platform ends the program with exit() when the connection to the
+// display breaks, past every destructor, so the main window stores then
+// what its end would have stored. Armed only while the event loop runs, and
+// only for the loop's own thread, which owns the windows.
+const CVXB2710App* s_pRunning = nullptr;
+std::thread::id s_loopThread;
+
+void StoreSettingsAtExit()
+{
+    if (!s_pRunning || std::this_thread::get_id() != s_loopThread)
+        return;
+    const CVXB2710App* pApp = s_pRunning;
+    s_pRunning = nullptr;
+    if (CMainFrame* pFrame = pApp->GetMainFrame())
+        pFrame->StoreSettings();
+}
+}
 
 CVXB2710App::CVXB2710App() = default;
 
@@ -31,7 +53,13 @@ bool CVXB2710App::InitInstance()
 
 int CVXB2710App::Run()
 {
+    // Registered once, after the settings store's own statics exist, so
+    // that it runs before they go.
+    static const bool bRegistered = std::atexit(StoreSettingsAtExit) == 0;
+    s_pRunning = bRegistered ? this : nullptr;
+    s_loopThread = std::this_thread::get_id();
     const int status = QApplication::exec();
+    s_pRunning = nullptr;
     if (m_platform.QuitRequested())
     {
         // "quit" ends the program where it stands: no "close", the port is

@@ -24,7 +24,9 @@ public:
     bool InitInstance();
     // The event loop. After a "quit" the process ends here at once, without
     // closing the port or storing it; otherwise the main window has been
-    // closed and destroyed, with it the view, which stored the port.
+    // closed and destroyed, with it the view, which stored the port. A
+    // display that goes away ends the process inside the loop; the settings
+    // the end would store are stored then.
     int Run();
 
     CMainFrame* GetMainFrame() const;

@@ -241,6 +241,11 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     return pWindow;
 }
 
+void CDebuggerDlg::RememberPlace() const
+{
+    m_window.RememberPlace();
+}
+
 bool CDebuggerDlg::HasWindow() const
 {
     return m_window.HasWindow();

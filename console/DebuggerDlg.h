@@ -41,6 +41,8 @@ public:
     // Create the window, or focus it when it exists.
     void Open();
     bool HasWindow() const;
+    // Keeps the open window's place now, as its end would.
+    void RememberPlace() const;
     int PrintText(int newline, const std::string& text);
 
     // The window and its two edit controls (null while there is no window).

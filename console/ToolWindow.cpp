@@ -75,6 +75,12 @@ void CToolWindowSlot::SetPlacement(CWindowPlacement placement)
     m_placement = std::move(placement);
 }
 
+void CToolWindowSlot::RememberPlace() const
+{
+    if (m_pWindow && m_placement)
+        m_placement->Remember(*m_pWindow);
+}
+
 bool CToolWindowSlot::HasWindow() const
 {
     return !m_pWindow.isNull();

@@ -50,6 +50,8 @@ public:
     // A new window comes back where the last one was, this run or an
     // earlier one.
     void SetPlacement(CWindowPlacement placement);
+    // Keeps the open window's place now, as its end would.
+    void RememberPlace() const;
     bool HasWindow() const;
     CToolWindow* Window() const;
 

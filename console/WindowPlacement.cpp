@@ -32,8 +32,11 @@ void CWindowPlacement::Remember(const QWidget& window) const
 {
     QSettings settings;
     settings.beginGroup(QLatin1String(kSection));
-    settings.setValue(m_strName + QLatin1String("X"), window.pos().x());
-    settings.setValue(m_strName + QLatin1String("Y"), window.pos().y());
+    // The client area, given back as it was taken: window managers differ
+    // in how they read a position that includes the frame.
+    const QRect area = window.geometry();
+    settings.setValue(m_strName + QLatin1String("X"), area.x());
+    settings.setValue(m_strName + QLatin1String("Y"), area.y());
     if (m_bSizable)
     {
         settings.setValue(m_strName + QLatin1String("Width"), window.width());
@@ -63,7 +66,6 @@ bool CWindowPlacement::Restore(QWidget& window) const
     }
     if (!OnAScreen(QRect(QPoint(x, y), size)))
         return false;
-    window.resize(size);
-    window.move(x, y);
+    window.setGeometry(QRect(QPoint(x, y), size));
     return true;
 }

@@ -5,8 +5,8 @@
 class QWidget;
 
 // Where a window was, kept across runs in the settings section "Windows"
-// under the window's name: X and Y, and Width and Height for a window the
-// user can size. A place that is on no screen (a monitor unplugged since) is
+// under the window's name: X and Y of its client area, and Width and Height
+// for a window the user can size. A place that is on no screen (a monitor unplugged since) is
 // ignored and the window goes where it would go anyway.
 class CWindowPlacement
 {

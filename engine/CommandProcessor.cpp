@@ -46,10 +46,10 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
 
 CCommandProcessor::~CCommandProcessor()
 {
-    // Shutting down is no choice of "no port": store the port of this run.
-    const int port = m_nPort;
+    // Shutting down is no choice of "no port": store the port of this run
+    // before "close" forgets it.
+    StoreRememberedPort();
     RunCommand("close");
-    m_pPlatform->WriteProfileInt(kSettingsSection, kSettingsPort, port);
     m_astrNames.clear();
     m_astrDescriptions.clear();
     m_astrUsages.clear();
@@ -348,6 +348,11 @@ CBoardLink* CCommandProcessor::GetBoardLink() const
 CRegisterBank* CCommandProcessor::GetBank() const
 {
     return m_pBank.get();
+}
+
+void CCommandProcessor::StoreRememberedPort() const
+{
+    m_pPlatform->WriteProfileInt(kSettingsSection, kSettingsPort, m_nPort);
 }
 
 int CCommandProcessor::GetRememberedPort() const

@@ -75,6 +75,9 @@ public:
     CBoardLink* GetBoardLink() const;
     CRegisterBank* GetBank() const;
     int GetRememberedPort() const;
+    // Writes the remembered port to the settings, as the end of the run
+    // does (the destructor), for an end that skips the destructor.
+    void StoreRememberedPort() const;
     int IsHardwareAbsent() const;
     int GetCommandCount() const;
     // Row i of the command table (0-based); empty strings outside it.

@@ -266,6 +266,13 @@ void CVX2710SFView::OpenRegisterDialog()
     m_pRegisterDlg->Open();
 }
 
+void CVX2710SFView::StoreSettings()
+{
+    m_pDebuggerDlg->RememberPlace();
+    m_pRegisterDlg->RememberPlace();
+    m_processor.StoreRememberedPort();
+}
+
 CCommandProcessor& CVX2710SFView::GetProcessor()
 {
     return m_processor;

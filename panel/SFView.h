@@ -50,6 +50,9 @@ public:
     // File › Load Setup with the file already chosen (a setup file opened
     // from the desktop).
     void LoadSetupFile(const std::string& path);
+    // Stores what the view's end stores: the places of the open console and
+    // register details, and the remembered port.
+    void StoreSettings();
 
     CCommandProcessor& GetProcessor();
     CDebuggerDlg* GetDebuggerDlg() const;

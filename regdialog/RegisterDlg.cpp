@@ -153,6 +153,11 @@ CToolWindow* CRegisterDlg::CreateWindow()
     return pWindow;
 }
 
+void CRegisterDlg::RememberPlace() const
+{
+    m_window.RememberPlace();
+}
+
 bool CRegisterDlg::HasWindow() const
 {
     return m_window.HasWindow();

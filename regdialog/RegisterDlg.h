@@ -56,6 +56,8 @@ public:
     // Create the window, or focus it when it exists.
     void Open();
     bool HasWindow() const;
+    // Keeps the open window's place now, as its end would.
+    void RememberPlace() const;
     void RefreshRegisters();
     // The register bits that differ from the reference, by register; null
     // for no marks. Kept for a window opened later.

@@ -2,6 +2,7 @@
 the accessibility bus, the virtual board and the program, driven with real X
 input through xdotool."""
 
+import configparser
 import os
 import shutil
 import signal
@@ -167,6 +168,38 @@ class DesktopSession:
         self.main_window = self.wait_window("Control Panel - VXB2710")
         self.wait_active(self.main_window)
 
+    def wait_program_end(self):
+        """The program's exit status, once it has ended."""
+        try:
+            return self.program.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end (hangs?)")
+
+    def stop_display(self):
+        """Ends the X server, as when a remote display goes away."""
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=DEADLINE)
+
+    def _settings_path(self):
+        return os.path.join(self.env["XDG_CONFIG_HOME"], "Local AppWizard-Generated Applications", "VXB2710.conf")
+
+    def settings(self):
+        """The program's settings file, by section and entry."""
+        path = self._settings_path()
+        parser = configparser.ConfigParser(interpolation=None)
+        parser.optionxform = str
+        parser.read(path)
+        return {name: dict(parser[name]) for name in parser.sections()}
+
+    def write_settings(self, sections):
+        path = self._settings_path()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        parser = configparser.ConfigParser(interpolation=None)
+        parser.optionxform = str
+        parser.read_dict(sections)
+        with open(path, "w") as f:
+            parser.write(f, space_around_delimiters=False)
+
     def stop(self):
         if self.program and self.program.poll() is None:
             self.program.kill()
@@ -208,6 +241,12 @@ class DesktopSession:
 
     def wait_active(self, window):
         wait_for(lambda: self.active_window() == window, "window %d to be active" % window)
+
+    def geometry(self, window):
+        """x, y, width, height of the window's client area on the screen."""
+        values = dict(line.split("=", 1) for line in
+                      self.x(["xdotool", "getwindowgeometry", "--shell", str(window)]).split())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def activate(self, window):
         self.x(["xdotool", "windowactivate", "--sync", str(window)])

@@ -41,6 +41,21 @@ class DesktopTest(unittest.TestCase):
         d.key("d")
         return d.wait_window(CONSOLE)
 
+    def open_register_details(self):
+        """F2 in the console, as a user would."""
+        d = self.desktop
+        d.activate(self.open_console())
+        d.key("F2")
+        return d.wait_window(REGISTERS)
+
+    def exit_program(self):
+        """File > Exit from the keyboard; the program's exit status."""
+        d = self.desktop
+        d.activate(d.main_window)
+        d.key("alt+f")
+        d.key("x")
+        return d.wait_program_end()
+
     def sent_by(self, action):
         """What action puts on the wire, closed by a click on Synchronize."""
         d = self.desktop
@@ -62,10 +77,7 @@ class DesktopTest(unittest.TestCase):
             wait_for(lambda: not d.windows(CONSOLE), "the console to close")
 
     def test_f2_in_the_console_opens_the_register_details(self):
-        d = self.desktop
-        d.activate(self.open_console())
-        d.key("F2")
-        d.wait_window(REGISTERS)
+        self.open_register_details()
 
     def test_reset_and_synchronize_keys_in_the_console_only_edit(self):
         d = self.desktop
@@ -95,6 +107,62 @@ class DesktopTest(unittest.TestCase):
     def test_the_accessible_toggle_action_writes_like_a_click(self):
         d = self.desktop
         self.assertEqual(self.sent_by(lambda: d.atspi("do", "Network echo canceller: Enable (NECD)", "Toggle")), "wr 010a\r")
+
+    def test_window_places_come_back_in_the_next_run(self):
+        d = self.desktop
+        registers = self.open_register_details()
+        console = d.wait_window(CONSOLE)
+        # Places of our own, away from where the window manager puts windows.
+        d.x(["xdotool", "windowmove", "--sync", str(d.main_window), "40", "60"])
+        d.x(["xdotool", "windowsize", "--sync", str(console), "600", "300"])
+        d.x(["xdotool", "windowmove", "--sync", str(console), "660", "90"])
+        d.x(["xdotool", "windowmove", "--sync", str(registers), "80", "560"])
+        places = {name: d.geometry(d.wait_window(name)) for name in (MAIN, CONSOLE, REGISTERS)}
+        self.assertEqual(self.exit_program(), 0)
+
+        d.start_program()
+        self.open_register_details()
+        self.assertEqual({name: d.geometry(d.wait_window(name)) for name in places}, places)
+
+    def test_a_place_off_every_screen_is_ignored(self):
+        d = self.desktop
+        self.assertEqual(self.exit_program(), 0)
+        far = {"MainWindowX": "-4000", "MainWindowY": "300", "ConsoleX": "5000", "ConsoleY": "5000",
+               "ConsoleWidth": "600", "ConsoleHeight": "300", "RegisterDetailsX": "200", "RegisterDetailsY": "-3000"}
+        d.write_settings({"Windows": far})
+
+        d.start_program()
+        self.open_register_details()
+        for name in (MAIN, CONSOLE, REGISTERS):
+            x, y, width, height = d.geometry(d.wait_window(name))
+            self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 1024,
+                            "%s at %d,%d %dx%d" % (name, x, y, width, height))
+
+    def test_a_display_that_goes_away_ends_the_program_and_keeps_the_port(self):
+        d = self.desktop
+        self.assertEqual(self.exit_program(), 0)
+        self.assertEqual(d.settings()["Comm"]["Port"], "1")
+        # The board answers on COM3 too, so this run's port differs from the
+        # stored one.
+        d.start_program(extra_env={"VXB2710_COM3": d.link})
+        console = self.open_console()
+        d.x(["xdotool", "windowsize", "--sync", str(console), "600", "300"])
+        d.activate(console)
+        start = len(d.wire())
+        d.type("open 3")
+        d.key("Return")
+        d.type("ver")
+        d.key("Return")
+        d.wait_wire("ver\r", start)
+
+        d.stop_display()
+        d.wait_program_end()
+        settings = d.settings()
+        self.assertEqual(settings["Comm"]["Port"], "3")
+        windows = settings["Windows"]
+        self.assertEqual((windows["ConsoleWidth"], windows["ConsoleHeight"]), ("600", "300"))
+        for entry in ("MainWindowX", "MainWindowY", "ConsoleX", "ConsoleY"):
+            self.assertIn(entry, windows)
 
 
 if __name__ == "__main__":
