@@ -3,6 +3,7 @@
 #include "ControlIds.h"
 #include "DialogUnits.h"
 #include "HistoryEdit.h"
+#include "PaneScrollBar.h"
 
 #include "engine/CommandProcessor.h"
 
@@ -158,6 +159,13 @@ public:
     {
     }
 
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            m_dlg.OnPaint(pObject);
+        return CToolWindow::eventFilter(pObject, pEvent);
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override
     {
@@ -221,11 +229,14 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     m_paneFont = QRawFont::fromFont(m_edOutput->font());
     m_edOutput->setReadOnly(true);
     m_edOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_edOutput->setVerticalScrollBar(new CPaneScrollBar(Qt::Vertical));
+    m_edOutput->setHorizontalScrollBar(new CPaneScrollBar(Qt::Horizontal));
     m_edOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_edOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Nothing printed can be undone, and an undo stack would grow without
     // bound.
     m_edOutput->setUndoRedoEnabled(false);
+    m_edOutput->viewport()->installEventFilter(pWindow);
 
     // F2 opens the register details from here too: the command goes on to
     // the view, posted like the accelerator's command.
@@ -235,8 +246,11 @@ CToolWindow* CDebuggerDlg::CreateWindow()
 
     pWindow->SetFocusControl(m_edInput);
     m_nOutputChars = 0;
-    m_bScrollPending = false;
-    m_bPaintHeld = false;
+    m_bHeld = false;
+    m_bHeldWhole = false;
+    m_bShowQueued = false;
+    m_bHoldTimer = false;
+    m_lastShown.invalidate();
     pWindow->resize(units.X(333), units.Y(195));
     return pWindow;
 }
@@ -256,7 +270,7 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     if (!m_window.HasWindow() || !m_edOutput)
         return 0;
 
-    HoldPaint();
+    BeginHold();
     // One line per print keeps the pane near its bound as long as prints
     // are no longer than the lines they push out. Long prints after many
     // short lines would still let it grow, so past twice the bound more
@@ -279,7 +293,8 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     // Counted from the document, not from the text: the document makes
     // line breaks of some characters (U+2029, U+FDD0) in the text itself.
     m_nOutputChars = PaneLength(*pDocument);
-    ShowEnd();
+    MoveCaretToEnd();
+    QueueShow();
     return 0;
 }
 
@@ -378,7 +393,7 @@ void CDebuggerDlg::OnWindowDestroyed()
     m_nOutputChars = 0;
 }
 
-void CDebuggerDlg::ShowEnd()
+void CDebuggerDlg::MoveCaretToEnd()
 {
     // The caret follows insertions at its own place, so it only needs moving
     // when the user put it elsewhere.
@@ -388,48 +403,137 @@ void CDebuggerDlg::ShowEnd()
         caret.movePosition(QTextCursor::End);
         m_edOutput->setTextCursor(caret);
     }
-    // Scrolling lays out the lines it passes, so a burst of prints scrolls
-    // once, when the event loop gets back to painting.
-    if (m_bScrollPending)
+}
+
+void CDebuggerDlg::BeginHold()
+{
+    // The pane fits its scroll bars to the text after every change, laying
+    // the new line out once more, and repaints all of its rows when a line
+    // goes at the top. So it hears of the held prints once, when they are
+    // shown; the text itself is in the document at once.
+    if (!m_bHeld)
+    {
+        m_bHeld = true;
+        m_bHeldWhole = false;
+        m_bPaintedInHold = false;
+        m_nHeldLines = 0;
+        m_nHeldRemoved = 0;
+        m_nHeldFirstBlock = m_edOutput->document()->blockCount() - 1;
+        m_edOutput->document()->documentLayout()->blockSignals(true);
+    }
+    // A hold of several screens of lines (a flood read at once, a script's
+    // output) is painted whole at its end, and nothing of the pane before:
+    // Qt would paint the whole window on every pass of the event loop that
+    // has an update pending.
+    const int rowHeight = std::max(1, m_edOutput->fontMetrics().lineSpacing());
+    if (!m_bHeldWhole && ++m_nHeldLines > kWholeScreens * m_edOutput->viewport()->height() / rowHeight)
+    {
+        m_bHeldWhole = true;
+        m_edOutput->setUpdatesEnabled(false);
+    }
+}
+
+void CDebuggerDlg::QueueShow()
+{
+    // Once the prints of this pass of the event loop are in.
+    if (m_bShowQueued || m_bHoldTimer)
         return;
-    m_bScrollPending = true;
-    QPlainTextEdit* pPane = m_edOutput;
+    m_bShowQueued = true;
     QMetaObject::invokeMethod(
-        pPane,
-        [this, pPane] {
-            m_bScrollPending = false;
-            pPane->horizontalScrollBar()->setValue(0);
-            pPane->verticalScrollBar()->setValue(pPane->verticalScrollBar()->maximum());
+        m_edOutput,
+        [this] {
+            m_bShowQueued = false;
+            OnShowDue();
         },
         Qt::QueuedConnection);
 }
 
-void CDebuggerDlg::HoldPaint()
+void CDebuggerDlg::OnShowDue()
 {
-    // Qt repaints the whole window on every pass of the event loop that has
-    // an update pending, and the pane fits its scroll bars to the text after
-    // every change, laying out the new line once more. For a flood of board
-    // lines that is most of the cost, so both wait for the end of the burst;
-    // the text itself is in the document at once.
-    if (m_bPaintHeld)
+    // The first line after a quiet spell shows at once; while lines keep
+    // coming the pane is shown at most every kPaintIntervalMs.
+    const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : kPaintIntervalMs;
+    if (since >= kPaintIntervalMs)
+    {
+        ShowHeld();
         return;
-    m_bPaintHeld = true;
-    m_edOutput->setUpdatesEnabled(false);
-    m_edOutput->document()->documentLayout()->blockSignals(true);
-    QPlainTextEdit* pPane = m_edOutput;
-    QTimer::singleShot(kPaintIntervalMs, pPane, [this, pPane] {
-        m_bPaintHeld = false;
-        QAbstractTextDocumentLayout* pLayout = pPane->document()->documentLayout();
-        pLayout->blockSignals(false);
-        // The one size change the pane heard nothing of.
-        emit pLayout->documentSizeChanged(pLayout->documentSize());
-        pPane->setUpdatesEnabled(true);
-        pPane->horizontalScrollBar()->setValue(0);
-        pPane->verticalScrollBar()->setValue(pPane->verticalScrollBar()->maximum());
-        // Painted here rather than at a later pass, which the next print
-        // could hold off again.
-        pPane->repaint();
+    }
+    m_bHoldTimer = true;
+    QTimer::singleShot(static_cast<int>(kPaintIntervalMs - since), m_edOutput, [this] {
+        m_bHoldTimer = false;
+        ShowHeld();
     });
+}
+
+int CDebuggerDlg::RemovedHeight() const
+{
+    // Every line is one row of the one font, so all rows are as high as the
+    // first; -1 when the rows are not whole pixels and cannot be scrolled.
+    if (m_nHeldRemoved == 0)
+        return 0;
+    const QTextBlock first = m_edOutput->document()->firstBlock();
+    if (!first.next().isValid())
+        return -1;
+    const qreal row = m_edOutput->document()->documentLayout()->blockBoundingRect(first).height();
+    if (row <= 0 || row != static_cast<qreal>(static_cast<int>(row)))
+        return -1;
+    return m_nHeldRemoved * static_cast<int>(row);
+}
+
+void CDebuggerDlg::ShowHeld()
+{
+    if (!m_bHeld || !m_edOutput)
+        return;
+    m_bHeld = false;
+    m_lastShown.start();
+    QPlainTextEdit* pPane = m_edOutput;
+    QWidget* pViewport = pPane->viewport();
+    QScrollBar* pBar = pPane->verticalScrollBar();
+    QAbstractTextDocumentLayout* pLayout = pPane->document()->documentLayout();
+    // The lines removed from the top moved the text up under the pane's
+    // rows; its pixels follow, so only the rows the new lines went into
+    // are painted. That holds while the pane showed the end and painted
+    // nothing of the held text.
+    const int removed = RemovedHeight();
+    const bool bRows = !m_bHeldWhole && !m_bPaintedInHold && removed >= 0 && pBar->value() == pBar->maximum();
+    pLayout->blockSignals(false);
+    if (bRows && removed > 0)
+        pViewport->scroll(0, -removed);
+    auto* pVertical = qobject_cast<CPaneScrollBar*>(pBar);
+    auto* pHorizontal = qobject_cast<CPaneScrollBar*>(pPane->horizontalScrollBar());
+    pVertical->HoldRepaint();
+    pHorizontal->HoldRepaint();
+    // The one size change the pane heard nothing of: the scroll bars are
+    // fitted once.
+    emit pLayout->documentSizeChanged(pLayout->documentSize());
+    if (m_bHeldWhole)
+        pPane->setUpdatesEnabled(true);
+    // Scrolling to the end moves the pixels of the rows that stay.
+    pHorizontal->setValue(0);
+    pBar->setValue(pBar->maximum());
+    pVertical->EndHoldRepaint();
+    pHorizontal->EndHoldRepaint();
+    // Painted here rather than at a later pass, which could come after the
+    // next print has moved the text again.
+    if (m_bHeldWhole)
+    {
+        pPane->repaint();
+        return;
+    }
+    if (!bRows)
+    {
+        pViewport->repaint();
+        return;
+    }
+    const QTextBlock first = pPane->document()->findBlockByNumber(std::max(0, m_nHeldFirstBlock - m_nHeldRemoved));
+    const int top = std::max(0, pPane->cursorRect(QTextCursor(first)).top());
+    pViewport->repaint(QRect(0, top, pViewport->width(), pViewport->height() - top));
+}
+
+void CDebuggerDlg::OnPaint(const QObject* pObject)
+{
+    if (m_bHeld && m_edOutput && pObject == m_edOutput->viewport())
+        m_bPaintedInHold = true;
 }
 
 void CDebuggerDlg::RemoveFirstLine()
@@ -446,5 +550,7 @@ void CDebuggerDlg::RemoveFirstLine()
                        QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
+    if (second.isValid())
+        ++m_nHeldRemoved;
     m_nOutputChars = PaneLength(*pDocument);
 }

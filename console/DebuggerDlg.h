@@ -2,6 +2,7 @@
 
 #include "ToolWindow.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QRawFont>
 
@@ -13,6 +14,7 @@ class CCommandProcessor;
 class CHistoryEdit;
 class QDialog;
 class QLineEdit;
+class QObject;
 class QPlainTextEdit;
 class QWidget;
 
@@ -30,6 +32,8 @@ public:
     static constexpr int kHardLimit = 2 * kMaxOutput;
     // While prints keep coming the pane is painted at most this often.
     static constexpr int kPaintIntervalMs = 16;
+    // A hold of more than this many screens of lines paints the pane whole.
+    static constexpr int kWholeScreens = 4;
 
     // pParent is the window's parent; command takes the commands the console
     // hands on to it (F2), posted.
@@ -66,8 +70,14 @@ private:
     void OnForwardedCommand(int id);
     void OnWindowDestroyed();
     void RemoveFirstLine();
-    void ShowEnd();
-    void HoldPaint();
+    void MoveCaretToEnd();
+    void BeginHold();
+    void QueueShow();
+    void OnShowDue();
+    void ShowHeld();
+    int RemovedHeight() const;
+    // A paint of a widget of the window, seen by its event filter.
+    void OnPaint(const QObject* pObject);
 
     QPlainTextEdit* m_edOutput = nullptr;
     CHistoryEdit* m_edInput = nullptr;
@@ -79,8 +89,23 @@ private:
     std::function<void(int id)> m_command;
     CCommandProcessor* m_pProcessor;
     int m_nOutputChars = 0;
-    bool m_bScrollPending = false;
-    bool m_bPaintHeld = false;
+    // Prints since the pane was last shown: the pane learns of them, and
+    // paints them, once per hold.
+    bool m_bHeld = false;
+    // The hold has more lines than the pane shows: every row changes, and
+    // the pane is painted whole at its end.
+    bool m_bHeldWhole = false;
+    bool m_bShowQueued = false;
+    bool m_bHoldTimer = false;
+    // Something painted the pane during the hold, from text it had not been
+    // told of; the rows it painted cannot be scrolled into place.
+    bool m_bPaintedInHold = false;
+    int m_nHeldLines = 0;
+    // The block the hold's first print went into, and the blocks removed
+    // from the top since.
+    int m_nHeldFirstBlock = 0;
+    int m_nHeldRemoved = 0;
+    QElapsedTimer m_lastShown;
     // Last, so the window goes first: it reports its end to the members above.
     CToolWindowSlot m_window;
 };

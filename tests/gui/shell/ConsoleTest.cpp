@@ -5,12 +5,20 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -412,4 +420,195 @@ TEST_F(ConsoleTest, ReopenedWindowsComeBackWhereTheyWereUnlessThatIsOffEveryScre
         pWindow->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+namespace
+{
+// Records what the pane's parts are asked to paint.
+class CPanePaints : public QObject
+{
+public:
+    explicit CPanePaints(QPlainTextEdit* pPane)
+        : m_apWidgets{pPane, pPane->viewport(), pPane->verticalScrollBar(), pPane->horizontalScrollBar()}
+    {
+        for (QWidget* pWidget : m_apWidgets)
+            pWidget->installEventFilter(this);
+    }
+    ~CPanePaints() override
+    {
+        for (QWidget* pWidget : m_apWidgets)
+            pWidget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+        {
+            for (std::size_t i = 0; i < m_apWidgets.size(); ++i)
+            {
+                if (pObject == m_apWidgets[i])
+                {
+                    ++m_anPaints[i];
+                    m_aRegions[i] += static_cast<QPaintEvent*>(pEvent)->region();
+                }
+            }
+        }
+        return false;
+    }
+    int Paints(std::size_t part) const { return m_anPaints[part]; }
+    QRegion Region(std::size_t part) const { return m_aRegions[part]; }
+    void Clear()
+    {
+        m_anPaints = {};
+        m_aRegions = {};
+    }
+
+    static constexpr std::size_t kPane = 0, kViewport = 1, kVerticalBar = 2, kHorizontalBar = 3;
+
+private:
+    std::array<QWidget*, 4> m_apWidgets;
+    std::array<int, 4> m_anPaints{};
+    std::array<QRegion, 4> m_aRegions;
+};
+
+class ConsoleRepaint : public ConsoleTest
+{
+protected:
+    // The pane past its bound, shown, every print now dropping a line of
+    // the length it adds.
+    void FillPane()
+    {
+        for (int i = 0; i < 3000; ++i)
+            m_pConsole->PrintText(1, Line(i));
+        QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+        QScrollBar* pBar = pPane->verticalScrollBar();
+        ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
+        testsupport::PumpFor(std::chrono::milliseconds(3 * CDebuggerDlg::kPaintIntervalMs));
+    }
+
+    static std::string Line(int i)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "pane line %06d", i);
+        return text;
+    }
+
+    // What the window shows of a part of the pane, against the part painted
+    // anew.
+    ::testing::AssertionResult ShowsAsPaintedAnew(QWidget* pPart) const
+    {
+        const QImage fresh = pPart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = pPart->mapTo(m_pConsole->Window(), QPoint(0, 0));
+        const QPixmap window = QGuiApplication::primaryScreen()->grabWindow(m_pConsole->Window()->winId());
+        const QImage shown = window.copy(QRect(at, pPart->size())).toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown == fresh)
+            return ::testing::AssertionSuccess();
+        for (int y = 0; y < fresh.height(); ++y)
+        {
+            for (int x = 0; x < fresh.width(); ++x)
+            {
+                if (shown.pixel(x, y) != fresh.pixel(x, y))
+                    return ::testing::AssertionFailure() << "first difference at " << x << "," << y;
+            }
+        }
+        return ::testing::AssertionFailure() << "sizes differ";
+    }
+    ::testing::AssertionResult ShowsItsText() const { return ShowsAsPaintedAnew(m_pConsole->OutputEdit()->viewport()); }
+};
+
+TEST_F(ConsoleRepaint, ALineAtTheBottomPaintsItsRowsAndScrollsTheRest)
+{
+    FillPane();
+    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+    const int row = pPane->fontMetrics().lineSpacing();
+    CPanePaints paints(pPane);
+    for (int i = 0; i < 5; ++i)
+    {
+        paints.Clear();
+        m_pConsole->PrintText(1, "the newest line " + std::to_string(i));
+        ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > 0; }));
+        testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
+
+        // The line's row and the empty one under it, at the bottom, with
+        // the margin below.
+        const QRect painted = paints.Region(CPanePaints::kViewport).boundingRect();
+        EXPECT_LE(painted.height(), 4 * row) << i;
+        EXPECT_EQ(painted.bottom(), pPane->viewport()->rect().bottom()) << i;
+        // The scroll bars keep their range at the bound; the frame is not
+        // touched.
+        EXPECT_EQ(paints.Paints(CPanePaints::kPane), 0) << i;
+        EXPECT_EQ(paints.Paints(CPanePaints::kVerticalBar), 0) << i;
+        EXPECT_EQ(paints.Paints(CPanePaints::kHorizontalBar), 0) << i;
+        EXPECT_TRUE(ShowsItsText()) << i;
+        EXPECT_TRUE(PaneText().endsWith(QStringLiteral("the newest line %1\n").arg(i)));
+    }
+}
+
+TEST_F(ConsoleRepaint, BoardLinesOneAtATimeArriveInOrderAndPaintTheirRows)
+{
+    FillPane();
+    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+    const int row = pPane->fontMetrics().lineSpacing();
+    CPanePaints paints(pPane);
+    int largest = 0;
+    constexpr int kLines = 40;
+    for (int i = 0; i < kLines; ++i)
+    {
+        const std::string line = "paced board line " + std::to_string(i);
+        BoardSends(line + "\r\n");
+        ASSERT_TRUE(PumpUntil([&] { return PaneText().endsWith(QString::fromStdString("-> " + line + "\n")); })) << i;
+        ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > 0; })) << i;
+        largest = std::max(largest, paints.Region(CPanePaints::kViewport).boundingRect().height());
+        paints.Clear();
+    }
+    testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
+    EXPECT_LE(largest, 4 * row);
+    EXPECT_TRUE(ShowsItsText());
+
+    const QStringList lines = PaneText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), kLines);
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ(lines[lines.size() - kLines + i], QStringLiteral("-> paced board line %1").arg(i));
+}
+
+TEST_F(ConsoleRepaint, TheScrollBarIsRepaintedOnlyWhenItsThumbMoves)
+{
+    // Below the bound every line grows the range; with a few hundred lines
+    // the thumb moves by a pixel only every few lines.
+    for (int i = 0; i < 400; ++i)
+        m_pConsole->PrintText(1, Line(i));
+    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+    QScrollBar* pBar = pPane->verticalScrollBar();
+    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
+    testsupport::PumpFor(std::chrono::milliseconds(3 * CDebuggerDlg::kPaintIntervalMs));
+    CPanePaints paints(pPane);
+    constexpr int kLines = 30;
+    for (int i = 0; i < kLines; ++i)
+    {
+        const int before = paints.Paints(CPanePaints::kViewport);
+        m_pConsole->PrintText(1, "growing " + std::to_string(i));
+        ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > before; })) << i;
+    }
+    testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
+    EXPECT_EQ(pBar->value(), pBar->maximum());
+    EXPECT_LT(paints.Paints(CPanePaints::kVerticalBar), kLines / 2);
+    EXPECT_TRUE(ShowsAsPaintedAnew(pBar));
+    EXPECT_TRUE(ShowsItsText());
+}
+
+TEST_F(ConsoleRepaint, ABurstPaintsThePaneOncePerHoldAndShowsItsText)
+{
+    FillPane();
+    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+    // More lines than the pane shows, and a flood of many screens.
+    for (int lines : {30, 500})
+    {
+        CPanePaints paints(pPane);
+        for (int i = 0; i < lines; ++i)
+            m_pConsole->PrintText(1, Line(100000 * lines + i));
+        ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > 0; })) << lines;
+        testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
+        EXPECT_EQ(paints.Paints(CPanePaints::kViewport), 1) << lines;
+        EXPECT_TRUE(ShowsItsText()) << lines;
+    }
+}
 }

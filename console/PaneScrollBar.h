@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRect>
+#include <QScrollBar>
+
+// A scroll bar of the console pane that can take a run of range and value
+// changes and repaint once at its end, and only when it then looks
+// different. The pane refits the range and then scrolls to the end, and with
+// a few hundred lines the thumb stays on the same pixels for several lines:
+// repainting the bar for each line cost more than painting the line itself.
+class CPaneScrollBar : public QScrollBar
+{
+    Q_OBJECT
+public:
+    explicit CPaneScrollBar(Qt::Orientation orientation, QWidget* pParent = nullptr);
+
+    void HoldRepaint();
+    void EndHoldRepaint();
+
+protected:
+    void sliderChange(SliderChange change) override;
+
+private:
+    struct SLook
+    {
+        QRect thumb;
+        bool bAtMinimum = false;
+        bool bAtMaximum = false;
+        bool operator==(const SLook&) const = default;
+    };
+    SLook Look() const;
+
+    bool m_bHeld = false;
+    SLook m_lookHeld;
+};
