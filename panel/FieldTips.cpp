@@ -39,7 +39,6 @@ QString StatusLine(const std::string& text)
 
 CFieldTips::CFieldTips(QWidget* pView, const CPanelForm& form, std::function<int(int reg)> word)
     : QObject(pView)
-    , m_pView(pView)
     , m_word(std::move(word))
 {
     for (const SDisplayRow& row : DisplayTable())
@@ -49,6 +48,14 @@ CFieldTips::CFieldTips(QWidget* pView, const CPanelForm& form, std::function<int
             if (const QWidget* pControl = form.Control(id))
                 m_mapControls[pControl] = {row.pszField};
         }
+    }
+    // A block named after its field (the RGain list's frame, say) gives
+    // that field's help around the control.
+    for (const SPanelControlDef& def : PanelControlDefs())
+    {
+        const QWidget* pControl = def.eKind == EPanelKind::GroupBox ? form.Control(def.nId) : nullptr;
+        if (pControl && def.pszText && !m_mapControls.contains(pControl) && !FieldHelpText(def.pszText, {}).empty())
+            m_mapControls[pControl] = {def.pszText};
     }
     for (std::size_t n = 0; n < kRegisterWordLabels.size(); ++n)
     {

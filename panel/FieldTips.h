@@ -56,7 +56,6 @@ private:
     std::string ActionText(const QAction* pAction) const;
     void UpdateActionTips(QAction* pAction) const;
 
-    QWidget* m_pView;
     std::function<int(int reg)> m_word;
     // The controls with a tip, by widget.
     std::map<const QWidget*, SControlTip> m_mapControls;

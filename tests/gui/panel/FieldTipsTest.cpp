@@ -112,6 +112,16 @@ std::string FieldOfTip(const std::string& tip, std::size_t skip = 0)
     return FieldNamed(FirstLine(rest));
 }
 
+bool IsField(const std::string& name)
+{
+    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    {
+        if (name == g_aBitfieldDefs[f].pszName)
+            return true;
+    }
+    return false;
+}
+
 bool HasValueText(const std::string& field, const std::string& text)
 {
     for (const char* share : {"", "NEC", "AEC"})
@@ -280,6 +290,11 @@ TEST_F(FieldTipsTest, EveryFieldBoundControlHasItsFieldsTip)
             // A push radio's caption is the value it sets.
             ASSERT_FALSE(field.empty()) << tip;
             EXPECT_TRUE(HasValueText(field, text.toStdString())) << field;
+        }
+        else if (qobject_cast<QGroupBox*>(pWidget) && IsField(text.toStdString()))
+        {
+            // A block named after its field.
+            EXPECT_EQ(field, text.toStdString()) << tip;
         }
         else if (const auto match = caption.match(text);
                  match.hasMatch() && (qobject_cast<QLabel*>(pWidget) || qobject_cast<QGroupBox*>(pWidget)))
