@@ -332,7 +332,28 @@ void CDebuggerDlg::OnEnter()
 {
     if (!m_edInput)
         return;
-    std::string line = m_edInput->text().toUtf8().toStdString();
+    // The entry is emptied as its line is taken: keys typed while the line
+    // runs, which a script's box lets in, stay there for the next line.
+    m_astrEntered.push_back(m_edInput->text().toUtf8().toStdString());
+    m_edInput->clear();
+    // A line entered while another runs waits for it, so that lines run one
+    // after the other, each once.
+    if (m_bRunning)
+        return;
+    m_bRunning = true;
+    while (!m_astrEntered.empty() && m_edInput)
+    {
+        std::string line = std::move(m_astrEntered.front());
+        m_astrEntered.pop_front();
+        RunLine(line);
+    }
+    // Lines entered into a window that has gone since are not run.
+    m_astrEntered.clear();
+    m_bRunning = false;
+}
+
+void CDebuggerDlg::RunLine(std::string& line)
+{
     std::string reply;
     {
         // A line that changes settings ("set", "wr", "r", a script...) is
@@ -347,9 +368,6 @@ void CDebuggerDlg::OnEnter()
     if (static_cast<int>(m_astrHistory.size()) > kMaxHistory)
         m_astrHistory.erase(m_astrHistory.begin());
     m_nHistoryPos = static_cast<int>(m_astrHistory.size());
-
-    if (m_edInput)
-        m_edInput->clear();
 }
 
 void CDebuggerDlg::OnHistory(int key)

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRawFont>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ private:
 
     CToolWindow* CreateWindow();
     void OnEnter();
+    void RunLine(std::string& line);
     void OnHistory(int key);
     void OnSize(int width, int height);
     void OnForwardedCommand(int id);
@@ -83,6 +85,9 @@ private:
     CHistoryEdit* m_edInput = nullptr;
     int m_nHistoryPos = 0;
     std::vector<std::string> m_astrHistory;
+    // Lines entered and not yet run; more than one only while a line runs.
+    std::deque<std::string> m_astrEntered;
+    bool m_bRunning = false;
     QFont m_font;
     QRawFont m_paneFont;
     QWidget* m_pParent;

@@ -19,6 +19,8 @@ BUILD_DIR = None
 MAIN = "Control Panel - VXB2710"
 CONSOLE = "Debugger Window"
 REGISTERS = "VX2710 Register Details"
+# The caption of the program's message boxes.
+APPLICATION = "VXB2710"
 # A line the program sends for sure, to mark where an action's traffic ends.
 SYNCHRONIZE = "Synchronize"
 MARKER = "rd\r"
@@ -107,6 +109,42 @@ class DesktopTest(unittest.TestCase):
     def test_the_accessible_toggle_action_writes_like_a_click(self):
         d = self.desktop
         self.assertEqual(self.sent_by(lambda: d.atspi("do", "Network echo canceller: Enable (NECD)", "Toggle")), "wr 010a\r")
+
+    def test_keys_typed_while_a_script_runs_reach_the_entry_once(self):
+        d = self.desktop
+        script = os.path.join(d.tmp, "slow.txt")
+        paused = ["delay 3000", "pause", "wr a400"]
+        cases = [
+            # (script, typed while it runs, answer the pause box, typed after it, the wire)
+            (["delay 3000"], ["ver", "Return"], False, [], "ver\r"),
+            # Typed before the box came up: they reach the entry, and the
+            # line runs after the script.
+            (paused, ["ver", "Return"], True, [], "wr a400\rver\r"),
+            (paused, ["ve"], True, ["r", "Return"], "wr a400\rver\r"),
+        ]
+        console = self.open_console()
+        for lines, during, pause, after, wire in cases:
+            with open(script, "w") as f:
+                f.write("\n".join(lines) + "\n")
+            d.activate(console)
+            start = len(d.wire())
+            d.type("script " + script)
+            d.key("Return")
+            for keys in during:
+                d.key(keys) if keys == "Return" else d.type(keys)
+            if pause:
+                box = d.wait_window(APPLICATION)
+                d.wait_active(box)
+                d.key("Return")
+                wait_for(lambda: not d.windows(APPLICATION), "the pause box to close")
+                d.activate(console)
+            for keys in after:
+                d.key(keys) if keys == "Return" else d.type(keys)
+            d.wait_wire(wire, start)
+            # Whatever else ran would come before this marker line.
+            d.type("rd")
+            d.key("Return")
+            self.assertEqual(d.wire_after(start, MARKER), wire, lines)
 
     def test_window_places_come_back_in_the_next_run(self):
         d = self.desktop
