@@ -8,9 +8,9 @@ namespace
 bool ParseUnsigned(const std::string& str, std::uint64_t nMax, std::uint64_t& nValue)
 {
     std::uint64_t n = 0;
-    const char* pEnd = str.data() + str.size();
-    const auto result = std::from_chars(str.data(), pEnd, n);
-    if (str.empty() || result.ec != std::errc() || result.ptr != pEnd || n > nMax)
+    const char* end = str.data() + str.size();
+    const auto result = std::from_chars(str.data(), end, n);
+    if (str.empty() || result.ec != std::errc() || result.ptr != end || n > nMax)
         return false;
     nValue = n;
     return true;
@@ -19,9 +19,9 @@ bool ParseUnsigned(const std::string& str, std::uint64_t nMax, std::uint64_t& nV
 bool ParseFraction(const std::string& str, double& dValue)
 {
     double d = 0;
-    const char* pEnd = str.data() + str.size();
-    const auto result = std::from_chars(str.data(), pEnd, d);
-    if (str.empty() || result.ec != std::errc() || result.ptr != pEnd || !(d >= 0.0 && d <= 1.0))
+    const char* end = str.data() + str.size();
+    const auto result = std::from_chars(str.data(), end, d);
+    if (str.empty() || result.ec != std::errc() || result.ptr != end || !(d >= 0.0 && d <= 1.0))
         return false;
     dValue = d;
     return true;
@@ -42,129 +42,129 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
     }
     for (std::size_t i = 0; i < args.size(); ++i)
     {
-        std::string strName = args[i];
-        std::string strValue;
-        bool bHasValue = false;
-        const std::size_t nEquals = strName.find('=');
-        if (strName.rfind("--", 0) == 0 && nEquals != std::string::npos)
+        std::string name = args[i];
+        std::string value;
+        bool hasValue = false;
+        const std::size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos)
         {
-            strValue = strName.substr(nEquals + 1);
-            strName.resize(nEquals);
-            bHasValue = true;
+            value = name.substr(equals + 1);
+            name.resize(equals);
+            hasValue = true;
         }
         const auto takeValue = [&]() {
-            if (bHasValue)
+            if (hasValue)
                 return true;
             if (i + 1 >= args.size())
             {
-                strError = "option " + strName + " needs a value";
+                strError = "option " + name + " needs a value";
                 return false;
             }
-            strValue = args[++i];
-            bHasValue = true;
+            value = args[++i];
+            hasValue = true;
             return true;
         };
         const auto flag = [&](bool& bFlag, bool bValue) {
-            if (bHasValue)
+            if (hasValue)
             {
-                strError = "option " + strName + " takes no value";
+                strError = "option " + name + " takes no value";
                 return false;
             }
             bFlag = bValue;
             return true;
         };
         const auto badValue = [&](const char* pszWhat) {
-            strError = "option " + strName + ": '" + strValue + "' is not " + pszWhat;
+            strError = "option " + name + ": '" + value + "' is not " + pszWhat;
             return EParseResult::Error;
         };
 
         std::uint64_t n = 0;
-        if (strName == "--help" || strName == "-h")
+        if (name == "--help" || name == "-h")
         {
             return EParseResult::Help;
         }
-        else if (strName == "--link")
+        else if (name == "--link")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (strValue.empty())
+            if (value.empty())
                 return badValue("a path");
-            options.strLink = strValue;
+            options.strLink = value;
         }
-        else if (strName == "--record")
+        else if (name == "--record")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (strValue.empty())
+            if (value.empty())
                 return badValue("a path");
-            options.strRecord = strValue;
+            options.strRecord = value;
         }
-        else if (strName == "--baud")
+        else if (name == "--baud")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (!ParseUnsigned(strValue, 100000000, n) || n < 10)
+            if (!ParseUnsigned(value, 100000000, n) || n < 10)
                 return badValue("a line speed of 10 to 100000000 bits per second");
             options.nBaud = static_cast<std::uint32_t>(n);
         }
-        else if (strName == "--flood")
+        else if (name == "--flood")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (!ParseUnsigned(strValue, UINT64_MAX, options.nFloodBytes))
+            if (!ParseUnsigned(value, UINT64_MAX, options.nFloodBytes))
                 return badValue("a number of bytes");
         }
-        else if (strName == "--noise")
+        else if (name == "--noise")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (!ParseFraction(strValue, options.dNoise))
+            if (!ParseFraction(value, options.dNoise))
                 return badValue("a fraction from 0 to 1");
         }
-        else if (strName == "--hangup-after")
+        else if (name == "--hangup-after")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (!ParseUnsigned(strValue, UINT64_MAX, n) || n == 0)
+            if (!ParseUnsigned(value, UINT64_MAX, n) || n == 0)
                 return badValue("a number of lines of at least 1");
             options.nHangupAfter = n;
         }
-        else if (strName == "--split-answers")
+        else if (name == "--split-answers")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (!ParseUnsigned(strValue, 60000, n) || n == 0)
+            if (!ParseUnsigned(value, 60000, n) || n == 0)
                 return badValue("a time of 1 to 60000 milliseconds");
             options.nSplitMs = n;
         }
-        else if (strName == "--seed")
+        else if (name == "--seed")
         {
             if (!takeValue())
                 return EParseResult::Error;
-            if (!ParseUnsigned(strValue, UINT64_MAX, options.nSeed))
+            if (!ParseUnsigned(value, UINT64_MAX, options.nSeed))
                 return badValue("a number");
         }
-        else if (strName == "--flood-random")
+        else if (name == "--flood-random")
         {
             if (!flag(options.bFloodRandom, true))
                 return EParseResult::Error;
         }
-        else if (strName == "--flood-session")
+        else if (name == "--flood-session")
         {
             if (!flag(options.bFloodSession, true))
                 return EParseResult::Error;
         }
-        else if (strName == "--drop-cr")
+        else if (name == "--drop-cr")
         {
             if (!flag(options.bDropCr, true))
                 return EParseResult::Error;
         }
-        else if (strName == "--report-opens")
+        else if (name == "--report-opens")
         {
             if (!flag(options.bReportOpens, true))
                 return EParseResult::Error;
         }
-        else if (strName == "--no-echo")
+        else if (name == "--no-echo")
         {
             if (!flag(options.bEcho, false))
                 return EParseResult::Error;

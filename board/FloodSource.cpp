@@ -8,7 +8,7 @@
 // ends are what the PC's line assembly has to cope with.
 namespace
 {
-const char* const s_apszChatter[] = {
+const char* const kChatter[] = {
     "Keypad scan: no key down",
     "Line monitor: on hook, no ring",
     "Tone receiver idle",
@@ -25,7 +25,7 @@ const char* const s_apszChatter[] = {
     "switch poll every 50 ms, line monitor idle, uptime counter running, nothing to report",
 };
 // Session text: 20 to 60 characters, never "rd" or "wr ".
-const char* const s_apszSessionText[] = {
+const char* const kSessionText[] = {
     "Keypad scan: no key down",
     "Line monitor: on hook, no ring",
     "Tone receiver idle, level -40 dBm",
@@ -35,10 +35,10 @@ const char* const s_apszSessionText[] = {
     "Noise floor estimate -62 dBm on the line side",
     "Status: ok, queue 0 of 64, loop current 0 mA, tone none",
 };
-constexpr std::size_t s_nSessionText = sizeof s_apszSessionText / sizeof s_apszSessionText[0];
-const char* const s_apszLineEnds[] = {"\r\n", "\r\n>", "\r", "\r\r\n", "\n\r", "\r\n\n"};
-constexpr std::size_t s_nChatter = sizeof s_apszChatter / sizeof s_apszChatter[0];
-constexpr std::size_t s_nLineEnds = sizeof s_apszLineEnds / sizeof s_apszLineEnds[0];
+constexpr std::size_t kSessionTextCount = sizeof kSessionText / sizeof kSessionText[0];
+const char* const kLineEnds[] = {"\r\n", "\r\n>", "\r", "\r\r\n", "\n\r", "\r\n\n"};
+constexpr std::size_t kChatterCount = sizeof kChatter / sizeof kChatter[0];
+constexpr std::size_t kLineEndCount = sizeof kLineEnds / sizeof kLineEnds[0];
 } // namespace
 
 CFloodSource::CFloodSource(bool bRandom, std::uint64_t nSeed)
@@ -67,32 +67,32 @@ std::uint64_t CFloodSource::Next()
 // prompt after them.
 void CFloodSource::GenerateSession(std::size_t nBytes, std::string& out)
 {
-    const std::size_t nEnd = out.size() + nBytes;
+    const std::size_t end = out.size() + nBytes;
     do
     {
-        const unsigned nRound = static_cast<unsigned>(m_nLine / 8);
-        const char* pszWord = nRound % 2 ? "a500" : "a400";
+        const unsigned round = static_cast<unsigned>(m_nLine / 8);
+        const char* word = round % 2 ? "a500" : "a400";
         char sz[128];
         switch (m_nLine % 8)
         {
         case 0:
-            std::snprintf(sz, sizeof sz, "wr %s\r\n>", pszWord);
+            std::snprintf(sz, sizeof sz, "wr %s\r\n>", word);
             break;
         case 3:
             std::snprintf(sz, sizeof sz, "rd 0\r\n");
             break;
         case 4:
-            std::snprintf(sz, sizeof sz, "%s\r\n>", pszWord);
+            std::snprintf(sz, sizeof sz, "%s\r\n>", word);
             break;
         default:
-            std::snprintf(sz, sizeof sz, s_apszSessionText[Next() % s_nSessionText],
+            std::snprintf(sz, sizeof sz, kSessionText[Next() % kSessionTextCount],
                           static_cast<unsigned long long>(m_nLine));
             std::strcat(sz, m_nLine % 8 == 7 ? "\r\n>" : "\r\n");
             break;
         }
         out += sz;
         ++m_nLine;
-    } while (out.size() < nEnd);
+    } while (out.size() < end);
 }
 
 void CFloodSource::Generate(std::size_t nBytes, std::string& out)
@@ -104,22 +104,22 @@ void CFloodSource::Generate(std::size_t nBytes, std::string& out)
     }
     if (m_eKind == EFloodKind::Random)
     {
-        const std::size_t nEnd = out.size() + nBytes;
-        while (out.size() < nEnd)
+        const std::size_t end = out.size() + nBytes;
+        while (out.size() < end)
         {
             std::uint64_t n = Next();
-            for (int i = 0; i < 8 && out.size() < nEnd; ++i, n >>= 8)
+            for (int i = 0; i < 8 && out.size() < end; ++i, n >>= 8)
                 out += static_cast<char>(n & 0xff);
         }
         return;
     }
-    const std::size_t nEnd = out.size() + nBytes;
+    const std::size_t end = out.size() + nBytes;
     do
     {
         char sz[256];
-        std::snprintf(sz, sizeof sz, s_apszChatter[m_nLine % s_nChatter], static_cast<unsigned long long>(m_nLine));
+        std::snprintf(sz, sizeof sz, kChatter[m_nLine % kChatterCount], static_cast<unsigned long long>(m_nLine));
         out += sz;
-        out += s_apszLineEnds[Next() % s_nLineEnds];
+        out += kLineEnds[Next() % kLineEndCount];
         ++m_nLine;
-    } while (out.size() < nEnd);
+    } while (out.size() < end);
 }

@@ -30,10 +30,10 @@ void CLineFaults::Apply(std::string& str, std::size_t nFrom)
     std::size_t i = nFrom;
     while (i < str.size())
     {
-        const std::uint64_t nLeft = str.size() - i;
-        if (m_nGap >= nLeft)
+        const std::uint64_t left = str.size() - i;
+        if (m_nGap >= left)
         {
-            m_nGap -= nLeft;
+            m_nGap -= left;
             return;
         }
         i += m_nGap;

@@ -20,18 +20,18 @@ namespace
 {
 // Reads from the master at most this much at a time; the firmware's answers
 // to one read stay small.
-constexpr std::size_t s_nReadChunk = 4096;
-constexpr std::size_t s_nWriteChunk = 16384;
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kWriteChunk = 16384;
 // No more input is taken while this much output waits: a PC that does not
 // read stalls the board, as a full UART buffer would.
-constexpr std::size_t s_nOutputCap = 256 * 1024;
+constexpr std::size_t kOutputCap = 256 * 1024;
 // The flood is made in slices and only while the queue is low, so that
 // answers are not stuck behind megabytes of chatter.
-constexpr std::size_t s_nFloodSlice = 16384;
-constexpr auto s_hangupGrace = std::chrono::seconds(3);
+constexpr std::size_t kFloodSlice = 16384;
+constexpr auto kHangupGrace = std::chrono::seconds(3);
 // Output is taken as delivered once the slave's input queue is empty this
 // long after the last write (the kernel moves written bytes on lazily).
-constexpr auto s_settleTime = std::chrono::milliseconds(50);
+constexpr auto kSettleTime = std::chrono::milliseconds(50);
 
 std::string ErrnoText(const char* pszWhat)
 {
@@ -124,26 +124,26 @@ bool CPtyServer::Open(std::string& strError)
 
     if (!m_options.strLink.empty())
     {
-        const std::string& strLink = m_options.strLink;
+        const std::string& link = m_options.strLink;
         struct stat st{};
-        if (lstat(strLink.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
         {
-            strError = strLink + " exists and is not a symbolic link";
+            strError = link + " exists and is not a symbolic link";
             return false;
         }
         // Made under a temporary name and renamed, so the link never points
         // nowhere for a program that waits for it.
-        const std::string strTemp = strLink + ".tmp" + std::to_string(getpid());
-        unlink(strTemp.c_str());
-        if (symlink(m_strSlavePath.c_str(), strTemp.c_str()) != 0)
+        const std::string temp = link + ".tmp" + std::to_string(getpid());
+        unlink(temp.c_str());
+        if (symlink(m_strSlavePath.c_str(), temp.c_str()) != 0)
         {
-            strError = ErrnoText(strTemp.c_str());
+            strError = ErrnoText(temp.c_str());
             return false;
         }
-        if (rename(strTemp.c_str(), strLink.c_str()) != 0)
+        if (rename(temp.c_str(), link.c_str()) != 0)
         {
-            strError = ErrnoText(strLink.c_str());
-            unlink(strTemp.c_str());
+            strError = ErrnoText(link.c_str());
+            unlink(temp.c_str());
             return false;
         }
         m_bLinkMade = true;
@@ -180,7 +180,7 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
         if (!m_bHangingUp && m_options.nHangupAfter > 0 && m_board.GetAnsweredLines() >= m_options.nHangupAfter)
         {
             m_bHangingUp = true;
-            m_hangupDeadline = Clock::now() + s_hangupGrace;
+            m_hangupDeadline = Clock::now() + kHangupGrace;
         }
         const Clock::time_point now = Clock::now();
         if (m_bHangingUp && HangupDone(now))
@@ -192,29 +192,29 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
         }
 
         std::array<pollfd, 4> fds{};
-        nfds_t nFds = 0;
-        fds[nFds++] = {nStopFd, POLLIN, 0};
-        const nfds_t nMasterIndex = nFds;
-        short nMasterEvents = 0;
-        if (!m_bHangingUp && Pending() < s_nOutputCap)
-            nMasterEvents |= POLLIN;
+        nfds_t fdCount = 0;
+        fds[fdCount++] = {nStopFd, POLLIN, 0};
+        const nfds_t masterIndex = fdCount;
+        short masterEvents = 0;
+        if (!m_bHangingUp && Pending() < kOutputCap)
+            masterEvents |= POLLIN;
         if (IsConnected() && Pending() > 0 && Allowance(now) > 0)
-            nMasterEvents |= POLLOUT;
-        fds[nFds++] = {m_nMaster, nMasterEvents, 0};
-        nfds_t nNotifyIndex = 0;
+            masterEvents |= POLLOUT;
+        fds[fdCount++] = {m_nMaster, masterEvents, 0};
+        nfds_t notifyIndex = 0;
         if (m_nWatch >= 0)
         {
-            nNotifyIndex = nFds;
-            fds[nFds++] = {m_nNotify, POLLIN, 0};
+            notifyIndex = fdCount;
+            fds[fdCount++] = {m_nNotify, POLLIN, 0};
         }
-        nfds_t nStdinIndex = 0;
+        nfds_t stdinIndex = 0;
         if (nStdinFd >= 0)
         {
-            nStdinIndex = nFds;
-            fds[nFds++] = {nStdinFd, POLLIN, 0};
+            stdinIndex = fdCount;
+            fds[fdCount++] = {nStdinFd, POLLIN, 0};
         }
 
-        if (poll(fds.data(), nFds, PollTimeout(now)) < 0)
+        if (poll(fds.data(), fdCount, PollTimeout(now)) < 0)
         {
             if (errno == EINTR)
                 continue;
@@ -223,7 +223,7 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
         }
         if (fds[0].revents != 0)
             return 0;
-        if (nStdinFd >= 0 && fds[nStdinIndex].revents != 0)
+        if (nStdinFd >= 0 && fds[stdinIndex].revents != 0)
         {
             // What arrives on standard input is not for the board; its end is
             // the stop signal of a parent that holds the pipe.
@@ -234,11 +234,11 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
         }
         // Opens and closes first: the open of a PC that writes at once is then
         // known before its bytes are handled.
-        if (m_nWatch >= 0 && fds[nNotifyIndex].revents != 0)
+        if (m_nWatch >= 0 && fds[notifyIndex].revents != 0)
             HandleWatchEvents();
-        if ((fds[nMasterIndex].revents & POLLIN) != 0 && !ReadMaster())
+        if ((fds[masterIndex].revents & POLLIN) != 0 && !ReadMaster())
             return 1;
-        if ((fds[nMasterIndex].revents & (POLLERR | POLLNVAL)) != 0)
+        if ((fds[masterIndex].revents & (POLLERR | POLLNVAL)) != 0)
         {
             std::fputs("vxb2710-board: pseudo-terminal failed\n", stderr);
             return 1;
@@ -254,11 +254,11 @@ void CPtyServer::HandleWatchEvents()
         const ssize_t n = read(m_nNotify, buffer.data(), buffer.size());
         if (n <= 0)
             return;
-        for (ssize_t nPos = 0; nPos < n;)
+        for (ssize_t pos = 0; pos < n;)
         {
             inotify_event event;
-            std::memcpy(&event, buffer.data() + nPos, sizeof event);
-            nPos += static_cast<ssize_t>(sizeof event + event.len);
+            std::memcpy(&event, buffer.data() + pos, sizeof event);
+            pos += static_cast<ssize_t>(sizeof event + event.len);
             if ((event.mask & IN_OPEN) != 0 && m_nOpeners++ == 0)
                 Report("opened");
             if ((event.mask & IN_CLOSE) != 0 && m_nOpeners > 0 && --m_nOpeners == 0)
@@ -296,7 +296,7 @@ void CPtyServer::Say(const char* pszEvent)
 
 bool CPtyServer::ReadMaster()
 {
-    std::array<char, s_nReadChunk> buffer{};
+    std::array<char, kReadChunk> buffer{};
     const ssize_t n = read(m_nMaster, buffer.data(), buffer.size());
     if (n < 0)
     {
@@ -306,11 +306,11 @@ bool CPtyServer::ReadMaster()
         return false;
     }
     Record(buffer.data(), static_cast<std::size_t>(n));
-    const std::uint64_t nLimit = m_options.nHangupAfter > 0 ? m_options.nHangupAfter : CVirtualBoard::s_nNoLimit;
-    std::string strAnswer;
+    const std::uint64_t limit = m_options.nHangupAfter > 0 ? m_options.nHangupAfter : CVirtualBoard::kNoLimit;
+    std::string answer;
     // Bytes after the last line before a hang-up are lost with the cable.
-    m_board.Receive(std::string_view(buffer.data(), static_cast<std::size_t>(n)), strAnswer, nLimit);
-    EnqueueAnswer(strAnswer, Clock::now());
+    m_board.Receive(std::string_view(buffer.data(), static_cast<std::size_t>(n)), answer, limit);
+    EnqueueAnswer(answer, Clock::now());
     return true;
 }
 
@@ -349,15 +349,15 @@ void CPtyServer::EnqueueAnswer(const std::string& str, Clock::time_point now)
         return;
     }
     // Split at the first line end from the middle on.
-    const std::size_t nFeed = str.find('\n', str.size() / 2);
-    const std::size_t nSplit = nFeed == std::string::npos || nFeed + 1 >= str.size() ? std::string::npos : nFeed + 1;
-    if (nSplit == std::string::npos)
+    const std::size_t feed = str.find('\n', str.size() / 2);
+    const std::size_t split = feed == std::string::npos || feed + 1 >= str.size() ? std::string::npos : feed + 1;
+    if (split == std::string::npos)
     {
         Enqueue(str);
         return;
     }
-    Enqueue(str.substr(0, nSplit));
-    m_strHeld = str.substr(nSplit);
+    Enqueue(str.substr(0, split));
+    m_strHeld = str.substr(split);
     m_heldDue = now + std::chrono::milliseconds(m_options.nSplitMs);
 }
 
@@ -365,25 +365,25 @@ void CPtyServer::ReleaseHeld(Clock::time_point now)
 {
     if (m_strHeld.empty() || now < m_heldDue)
         return;
-    std::string strHeld;
-    strHeld.swap(m_strHeld);
-    Enqueue(strHeld);
+    std::string held;
+    held.swap(m_strHeld);
+    Enqueue(held);
 }
 
 void CPtyServer::TopUpFlood()
 {
     // Chatter goes in between whole lines only, never into the echo of a
     // half-received command.
-    if (m_nFloodLeft == 0 || !IsConnected() || m_bHangingUp || Pending() >= s_nFloodSlice || m_board.HasPartialLine())
+    if (m_nFloodLeft == 0 || !IsConnected() || m_bHangingUp || Pending() >= kFloodSlice || m_board.HasPartialLine())
         return;
     if (m_nFloodLeft == m_options.nFloodBytes)
         Say("flood started");
-    std::string strSlice;
-    m_flood.Generate(static_cast<std::size_t>(std::min<std::uint64_t>(m_nFloodLeft, s_nFloodSlice)), strSlice);
-    if (strSlice.size() > m_nFloodLeft)
-        strSlice.resize(static_cast<std::size_t>(m_nFloodLeft));
-    m_nFloodLeft -= strSlice.size();
-    Enqueue(strSlice);
+    std::string slice;
+    m_flood.Generate(static_cast<std::size_t>(std::min<std::uint64_t>(m_nFloodLeft, kFloodSlice)), slice);
+    if (slice.size() > m_nFloodLeft)
+        slice.resize(static_cast<std::size_t>(m_nFloodLeft));
+    m_nFloodLeft -= slice.size();
+    Enqueue(slice);
 }
 
 void CPtyServer::Enqueue(const std::string& str)
@@ -397,14 +397,14 @@ void CPtyServer::Enqueue(const std::string& str)
         m_epoch = Clock::now();
         m_nSentSinceEpoch = 0;
     }
-    else if (m_nOutPos >= s_nWriteChunk * 4)
+    else if (m_nOutPos >= kWriteChunk * 4)
     {
         m_strOut.erase(0, m_nOutPos);
         m_nOutPos = 0;
     }
-    const std::size_t nFrom = m_strOut.size();
+    const std::size_t from = m_strOut.size();
     m_strOut += str;
-    m_faults.Apply(m_strOut, nFrom);
+    m_faults.Apply(m_strOut, from);
 }
 
 // Bytes the line may carry now: all of them unpaced, else what the line
@@ -413,14 +413,14 @@ void CPtyServer::Enqueue(const std::string& str)
 std::size_t CPtyServer::Allowance(Clock::time_point now)
 {
     if (m_options.nBaud == 0)
-        return s_nWriteChunk;
-    const double dRate = m_options.nBaud / 10.0;
-    const std::uint64_t nBurst = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(dRate / 100));
-    const double dSeconds = std::chrono::duration<double>(now - m_epoch).count();
-    const std::uint64_t nDue = static_cast<std::uint64_t>(dSeconds * dRate) + 1;
-    if (nDue > m_nSentSinceEpoch + nBurst)
-        m_nSentSinceEpoch = nDue - nBurst;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(nDue - m_nSentSinceEpoch, s_nWriteChunk));
+        return kWriteChunk;
+    const double rate = m_options.nBaud / 10.0;
+    const std::uint64_t burst = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(rate / 100));
+    const double seconds = std::chrono::duration<double>(now - m_epoch).count();
+    const std::uint64_t due = static_cast<std::uint64_t>(seconds * rate) + 1;
+    if (due > m_nSentSinceEpoch + burst)
+        m_nSentSinceEpoch = due - burst;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(due - m_nSentSinceEpoch, kWriteChunk));
 }
 
 int CPtyServer::PollTimeout(Clock::time_point now)
@@ -430,9 +430,9 @@ int CPtyServer::PollTimeout(Clock::time_point now)
     if (!m_strHeld.empty())
     {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_heldDue - now).count();
-        const int nHeld = static_cast<int>(std::max<long long>(1, wait));
-        const int nPaced = PacedTimeout(now);
-        return nPaced < 0 ? nHeld : std::min(nHeld, nPaced);
+        const int heldTimeout = static_cast<int>(std::max<long long>(1, wait));
+        const int pacedTimeout = PacedTimeout(now);
+        return pacedTimeout < 0 ? heldTimeout : std::min(heldTimeout, pacedTimeout);
     }
     return PacedTimeout(now);
 }
@@ -442,10 +442,10 @@ int CPtyServer::PacedTimeout(Clock::time_point now)
     if (!IsConnected() || Pending() == 0 || Allowance(now) > 0)
         return -1;
     // Until the next byte is due.
-    const double dRate = m_options.nBaud / 10.0;
-    const double dDue = static_cast<double>(m_nSentSinceEpoch) / dRate;
-    const double dNow = std::chrono::duration<double>(now - m_epoch).count();
-    return std::max(1, static_cast<int>(std::ceil((dDue - dNow) * 1000.0)));
+    const double rate = m_options.nBaud / 10.0;
+    const double dueSeconds = static_cast<double>(m_nSentSinceEpoch) / rate;
+    const double nowSeconds = std::chrono::duration<double>(now - m_epoch).count();
+    return std::max(1, static_cast<int>(std::ceil((dueSeconds - nowSeconds) * 1000.0)));
 }
 
 bool CPtyServer::WriteMaster()
@@ -460,16 +460,16 @@ bool CPtyServer::WriteMaster()
     }
     // A bounded number of writes per round, so that a fast reader of a long
     // flood does not keep the board from its input and its stop signals.
-    for (int nWrites = 0; nWrites < 16; ++nWrites)
+    for (int writes = 0; writes < 16; ++writes)
     {
         TopUpFlood();
         if (Pending() == 0)
             return true;
         const Clock::time_point now = Clock::now();
-        const std::size_t nAllowed = std::min(Allowance(now), Pending());
-        if (nAllowed == 0)
+        const std::size_t allowed = std::min(Allowance(now), Pending());
+        if (allowed == 0)
             return true;
-        const ssize_t n = write(m_nMaster, m_strOut.data() + m_nOutPos, nAllowed);
+        const ssize_t n = write(m_nMaster, m_strOut.data() + m_nOutPos, allowed);
         if (n < 0)
         {
             if (errno == EAGAIN || errno == EINTR)
@@ -485,7 +485,7 @@ bool CPtyServer::WriteMaster()
         }
         m_nSentSinceEpoch += static_cast<std::uint64_t>(n);
         m_lastWrite = now;
-        if (static_cast<std::size_t>(n) < nAllowed)
+        if (static_cast<std::size_t>(n) < allowed)
             return true;
     }
     return true;
@@ -495,8 +495,8 @@ bool CPtyServer::HangupDone(Clock::time_point now)
 {
     if (now >= m_hangupDeadline || !IsConnected())
         return true;
-    if (Pending() > 0 || now - m_lastWrite < s_settleTime)
+    if (Pending() > 0 || now - m_lastWrite < kSettleTime)
         return false;
-    int nUnread = 0;
-    return ioctl(m_nSlave, FIONREAD, &nUnread) != 0 || nUnread == 0;
+    int unread = 0;
+    return ioctl(m_nSlave, FIONREAD, &unread) != 0 || unread == 0;
 }

@@ -12,44 +12,44 @@
 // read-back).
 namespace
 {
-constexpr char s_szVersion[] = "VXB2710 firmware version 1.0 (virtual)";
-constexpr int s_nRVolShift = 8;
-constexpr int s_nRVolMask = 0xf << s_nRVolShift;
-constexpr int s_nRVolMute = 15;
+constexpr char kVersion[] = "VXB2710 firmware version 1.0 (virtual)";
+constexpr int kRVolShift = 8;
+constexpr int kRVolMask = 0xf << kRVolShift;
+constexpr int kRVolMute = 15;
 
 // Hexadecimal number of 1 to nMaxDigits digits, nothing else.
-bool ParseHex(std::string_view text, std::size_t nMaxDigits, int& nValue)
+bool ParseHex(std::string_view text, std::size_t nMaxDigits, int& value)
 {
     if (text.empty() || text.size() > nMaxDigits)
         return false;
     int n = 0;
     for (char c : text)
     {
-        int nDigit;
+        int digit;
         if (c >= '0' && c <= '9')
-            nDigit = c - '0';
+            digit = c - '0';
         else if (c >= 'a' && c <= 'f')
-            nDigit = c - 'a' + 10;
+            digit = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F')
-            nDigit = c - 'A' + 10;
+            digit = c - 'A' + 10;
         else
             return false;
-        n = n * 16 + nDigit;
+        n = n * 16 + digit;
     }
-    nValue = n;
+    value = n;
     return true;
 }
 
 // One hexadecimal digit within nMin..nMax.
-bool ParseDigit(const std::vector<std::string_view>& words, int nMin, int nMax, int& nValue)
+bool ParseDigit(const std::vector<std::string_view>& words, int nMin, int nMax, int& value)
 {
-    return words.size() == 2 && ParseHex(words[1], 1, nValue) && nValue >= nMin && nValue <= nMax;
+    return words.size() == 2 && ParseHex(words[1], 1, value) && value >= nMin && value <= nMax;
 }
 
-std::string Format(const char* pszFormat, int nValue)
+std::string Format(const char* pszFormat, int value)
 {
     char sz[64];
-    std::snprintf(sz, sizeof sz, pszFormat, nValue);
+    std::snprintf(sz, sizeof sz, pszFormat, value);
     return sz;
 }
 
@@ -65,7 +65,7 @@ std::string Quote(std::string_view text)
 }
 } // namespace
 
-const CVirtualBoard::SCommand CVirtualBoard::s_aCommands[] = {
+const CVirtualBoard::SCommand CVirtualBoard::kCommands[] = {
     {"ver", &CVirtualBoard::Version},
     {"reset", &CVirtualBoard::ResetController},
     {"r", &CVirtualBoard::ResetRegisters},
@@ -108,12 +108,12 @@ CVirtualBoard::CVirtualBoard(bool bEcho)
     ResetChip();
 }
 
-int CVirtualBoard::DefaultWord(int nRegister)
+int CVirtualBoard::DefaultWord(int reg)
 {
     for (std::size_t i = 0; i < g_nRegisterDefs; ++i)
-        if (g_aRegisterDefs[i].nNumber == nRegister)
+        if (g_aRegisterDefs[i].nNumber == reg)
             return g_aRegisterDefs[i].nDefaultWord;
-    return nRegister << 1;
+    return reg << 1;
 }
 
 std::size_t CVirtualBoard::Receive(std::string_view in, std::string& out, std::uint64_t nLineLimit)
@@ -135,7 +135,7 @@ std::size_t CVirtualBoard::Receive(std::string_view in, std::string& out, std::u
         }
         if (m_bEcho)
             out += c;
-        if (m_strLine.size() < s_nMaxLine)
+        if (m_strLine.size() < kMaxLine)
             m_strLine += c;
         else
             m_bOverflow = true;
@@ -145,36 +145,36 @@ std::size_t CVirtualBoard::Receive(std::string_view in, std::string& out, std::u
 
 void CVirtualBoard::HandleLine(std::string& out)
 {
-    const bool bOverflow = m_bOverflow;
+    const bool overflow = m_bOverflow;
     m_bOverflow = false;
-    std::string strLine;
-    strLine.swap(m_strLine);
+    std::string line;
+    line.swap(m_strLine);
 
     Words words;
-    std::size_t nPos = 0;
-    while (nPos < strLine.size())
+    std::size_t pos = 0;
+    while (pos < line.size())
     {
-        const std::size_t nStart = strLine.find_first_not_of(" \t", nPos);
-        if (nStart == std::string::npos)
+        const std::size_t start = line.find_first_not_of(" \t", pos);
+        if (start == std::string::npos)
             break;
-        std::size_t nEnd = strLine.find_first_of(" \t", nStart);
-        if (nEnd == std::string::npos)
-            nEnd = strLine.size();
-        words.push_back(std::string_view(strLine).substr(nStart, nEnd - nStart));
-        nPos = nEnd;
+        std::size_t end = line.find_first_of(" \t", start);
+        if (end == std::string::npos)
+            end = line.size();
+        words.push_back(std::string_view(line).substr(start, end - start));
+        pos = end;
     }
 
-    if (bOverflow)
+    if (overflow)
     {
         ++m_nAnsweredLines;
-        AddLine(out, Format("Line too long (up to %d characters)", static_cast<int>(s_nMaxLine)));
+        AddLine(out, Format("Line too long (up to %d characters)", static_cast<int>(kMaxLine)));
     }
     else if (!words.empty())
     {
         ++m_nAnsweredLines;
-        const auto it = std::find_if(std::begin(s_aCommands), std::end(s_aCommands),
+        const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
                                      [&](const SCommand& command) { return words[0] == command.pszName; });
-        if (it == std::end(s_aCommands))
+        if (it == std::end(kCommands))
             AddLine(out, "Unknown command: " + Quote(words[0]));
         else
             (this->*it->pHandler)(words, out);
@@ -188,37 +188,37 @@ void CVirtualBoard::AddLine(std::string& out, std::string_view text)
     out += "\r\n";
 }
 
-void CVirtualBoard::ReportRegister(int nRegister, std::string& out) const
+void CVirtualBoard::ReportRegister(int reg, std::string& out) const
 {
-    AddLine(out, Format("wr %04x", m_anRegisters[static_cast<std::size_t>(nRegister)]));
+    AddLine(out, Format("wr %04x", m_anRegisters[static_cast<std::size_t>(reg)]));
 }
 
 void CVirtualBoard::ReportRegisters(std::string& out) const
 {
-    for (int n = 0; n < s_nRegisters; ++n)
+    for (int n = 0; n < kRegisters; ++n)
         ReportRegister(n, out);
 }
 
 void CVirtualBoard::ResetChip()
 {
-    for (int n = 0; n < s_nRegisters; ++n)
+    for (int n = 0; n < kRegisters; ++n)
         m_anRegisters[static_cast<std::size_t>(n)] = DefaultWord(n);
     m_nMutedRVol.reset();
 }
 
 int CVirtualBoard::GetRVol() const
 {
-    return (m_anRegisters[0] & s_nRVolMask) >> s_nRVolShift;
+    return (m_anRegisters[0] & kRVolMask) >> kRVolShift;
 }
 
-void CVirtualBoard::SetRVol(int nValue)
+void CVirtualBoard::SetRVol(int value)
 {
-    m_anRegisters[0] = (m_anRegisters[0] & ~s_nRVolMask) | (nValue << s_nRVolShift);
+    m_anRegisters[0] = (m_anRegisters[0] & ~kRVolMask) | (value << kRVolShift);
 }
 
 void CVirtualBoard::Version(const Words&, std::string& out)
 {
-    AddLine(out, s_szVersion);
+    AddLine(out, kVersion);
 }
 
 // The microcontroller restarts: chip and board state back to power-up, echo
@@ -230,7 +230,7 @@ void CVirtualBoard::ResetController(const Words&, std::string& out)
     m_bEcho = true;
     m_nSwitches = 0;
     m_bOffHook = false;
-    AddLine(out, s_szVersion);
+    AddLine(out, kVersion);
     AddLine(out, "VX2710 at power-up defaults");
     ReportRegisters(out);
 }
@@ -245,57 +245,57 @@ void CVirtualBoard::ResetRegisters(const Words&, std::string& out)
 // Quiet on success: with echo on the PC already sees the line it sent.
 void CVirtualBoard::WriteWord(const Words& words, std::string& out)
 {
-    int nWord = 0;
-    if (words.size() != 2 || !ParseHex(words[1], 4, nWord))
+    int word = 0;
+    if (words.size() != 2 || !ParseHex(words[1], 4, word))
     {
         AddLine(out, "Usage: 'wr' xxxb (b/2 = register)");
         return;
     }
-    const int nRegister = (nWord >> 1) & 7;
-    if (nRegister >= s_nRegisters)
+    const int reg = (word >> 1) & 7;
+    if (reg >= kRegisters)
     {
-        AddLine(out, Format("Invalid register %d", nRegister));
+        AddLine(out, Format("Invalid register %d", reg));
         return;
     }
-    m_anRegisters[static_cast<std::size_t>(nRegister)] = nWord;
+    m_anRegisters[static_cast<std::size_t>(reg)] = word;
 }
 
 // "wrb ab cd": c bits of value d into register a from bit b up. The register
 // number in bits 3..0 is not writable this way.
 void CVirtualBoard::WriteBits(const Words& words, std::string& out)
 {
-    std::string strDigits;
+    std::string digits;
     for (std::size_t i = 1; i < words.size(); ++i)
-        strDigits += words[i];
-    int nArgs = 0;
-    if (words.size() < 2 || words.size() > 3 || !ParseHex(strDigits, 4, nArgs) || strDigits.size() != 4)
+        digits += words[i];
+    int args = 0;
+    if (words.size() < 2 || words.size() > 3 || !ParseHex(digits, 4, args) || digits.size() != 4)
     {
         AddLine(out, "Usage: wrb ab cd (c bits of value d from bit b in register a)");
         return;
     }
-    const int nRegister = (nArgs >> 12) & 0xf;
-    const int nStart = (nArgs >> 8) & 0xf;
-    const int nCount = (nArgs >> 4) & 0xf;
-    const int nValue = nArgs & 0xf;
-    if (nRegister >= s_nRegisters)
+    const int reg = (args >> 12) & 0xf;
+    const int start = (args >> 8) & 0xf;
+    const int count = (args >> 4) & 0xf;
+    const int value = args & 0xf;
+    if (reg >= kRegisters)
     {
-        AddLine(out, Format("Invalid register %d", nRegister));
+        AddLine(out, Format("Invalid register %d", reg));
         return;
     }
-    if (nCount == 0 || nStart < 4 || nStart + nCount > 16)
+    if (count == 0 || start < 4 || start + count > 16)
     {
         AddLine(out, "Invalid bit range (bits 4 to 15 only)");
         return;
     }
-    if (nValue >= (1 << nCount))
+    if (value >= (1 << count))
     {
-        AddLine(out, Format("Value does not fit in %d bits", nCount));
+        AddLine(out, Format("Value does not fit in %d bits", count));
         return;
     }
-    const int nMask = ((1 << nCount) - 1) << nStart;
-    int& nWord = m_anRegisters[static_cast<std::size_t>(nRegister)];
-    nWord = (nWord & ~nMask) | (nValue << nStart);
-    ReportRegister(nRegister, out);
+    const int mask = ((1 << count) - 1) << start;
+    int& word = m_anRegisters[static_cast<std::size_t>(reg)];
+    word = (word & ~mask) | (value << start);
+    ReportRegister(reg, out);
 }
 
 // The heading "rd: ..." must announce all six words: the PC reads "rd %x"
@@ -305,23 +305,23 @@ void CVirtualBoard::Read(const Words& words, std::string& out)
     if (words.size() == 1)
     {
         AddLine(out, "rd: registers 0 to 5");
-        for (int nWord : m_anRegisters)
-            AddLine(out, Format("%04x", nWord));
+        for (int word : m_anRegisters)
+            AddLine(out, Format("%04x", word));
         return;
     }
-    int nRegister = 0;
+    int reg = 0;
     if (words.size() > 2)
     {
         AddLine(out, "Too many arguments");
         return;
     }
-    if (!ParseDigit(words, 0, s_nRegisters - 1, nRegister))
+    if (!ParseDigit(words, 0, kRegisters - 1, reg))
     {
         AddLine(out, "Invalid register " + Quote(words[1]));
         return;
     }
-    AddLine(out, Format("rd %d", nRegister));
-    AddLine(out, Format("%04x", m_anRegisters[static_cast<std::size_t>(nRegister)]));
+    AddLine(out, Format("rd %d", reg));
+    AddLine(out, Format("%04x", m_anRegisters[static_cast<std::size_t>(reg)]));
 }
 
 void CVirtualBoard::SwitchDown(const Words& words, std::string& out)
@@ -380,8 +380,8 @@ void CVirtualBoard::ToneOff(const Words&, std::string& out)
 
 void CVirtualBoard::Dtmf(const Words& words, std::string& out)
 {
-    static constexpr std::string_view s_strTones = "0123456789*#ABCDabcd";
-    if (words.size() != 2 || words[1].size() != 1 || s_strTones.find(words[1][0]) == std::string_view::npos)
+    static constexpr std::string_view kTones = "0123456789*#ABCDabcd";
+    if (words.size() != 2 || words[1].size() != 1 || kTones.find(words[1][0]) == std::string_view::npos)
     {
         AddLine(out, "Usage: dtmf [x] (x = 0..9, *, #, A..D)");
         return;
@@ -456,7 +456,7 @@ void CVirtualBoard::VolumeUp(const Words&, std::string& out)
 void CVirtualBoard::VolumeDown(const Words&, std::string& out)
 {
     m_nMutedRVol.reset();
-    SetRVol(std::min(GetRVol() + 1, s_nRVolMute));
+    SetRVol(std::min(GetRVol() + 1, kRVolMute));
     ReportRegister(0, out);
 }
 
@@ -464,7 +464,7 @@ void CVirtualBoard::Mute(const Words&, std::string& out)
 {
     if (!m_nMutedRVol)
         m_nMutedRVol = GetRVol();
-    SetRVol(s_nRVolMute);
+    SetRVol(kRVolMute);
     ReportRegister(0, out);
 }
 
@@ -479,7 +479,7 @@ void CVirtualBoard::Unmute(const Words&, std::string& out)
 void CVirtualBoard::Save(const Words& words, std::string& out)
 {
     int n = 0;
-    if (!ParseDigit(words, 0, s_nConfigurations - 1, n))
+    if (!ParseDigit(words, 0, kConfigurations - 1, n))
     {
         AddLine(out, "Usage: save [x] (x = 0..9)");
         return;
@@ -491,7 +491,7 @@ void CVirtualBoard::Save(const Words& words, std::string& out)
 void CVirtualBoard::Recall(const Words& words, std::string& out)
 {
     int n = 0;
-    if (!ParseDigit(words, 0, s_nConfigurations - 1, n))
+    if (!ParseDigit(words, 0, kConfigurations - 1, n))
     {
         AddLine(out, "Usage: recall [x] (x = 0..9)");
         return;
@@ -517,16 +517,16 @@ void CVirtualBoard::Ring(const Words&, std::string& out)
 // Accepted and reported; the simulated memories hold nothing.
 void CVirtualBoard::MemoryWrite(const Words& words, std::string& out)
 {
-    int nAddress = 0;
-    int nByte = 0;
-    if (words.size() != 4 || !ParseHex(words[1], 4, nAddress) || !ParseHex(words[2], 2, nByte)
+    int address = 0;
+    int byte = 0;
+    if (words.size() != 4 || !ParseHex(words[1], 4, address) || !ParseHex(words[2], 2, byte)
         || (words[3] != "r" && words[3] != "e"))
     {
         AddLine(out, "Usage: 'mwr' abcd ef g (g = r for SRAM, e for EEPROM)");
         return;
     }
     char sz[80];
-    std::snprintf(sz, sizeof sz, "Memory write %02x to %04x in %s", nByte, nAddress,
+    std::snprintf(sz, sizeof sz, "Memory write %02x to %04x in %s", byte, address,
                   words[3] == "r" ? "SRAM" : "EEPROM");
     AddLine(out, sz);
 }
@@ -543,13 +543,13 @@ void CVirtualBoard::JumperExt(const Words&, std::string& out)
 
 void CVirtualBoard::Dial(const Words& words, std::string& out)
 {
-    static constexpr std::size_t s_nMaxDigits = 14;
+    static constexpr std::size_t kMaxDigits = 14;
     if (words.size() != 2 || words[1].find_first_not_of("0123456789*#") != std::string_view::npos)
     {
         AddLine(out, "Usage: d {number} (up to 14 digits)");
         return;
     }
-    if (words[1].size() > s_nMaxDigits)
+    if (words[1].size() > kMaxDigits)
     {
         AddLine(out, "Number too long (up to 14 digits)");
         return;

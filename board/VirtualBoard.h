@@ -14,18 +14,18 @@
 class CVirtualBoard
 {
 public:
-    static constexpr int s_nRegisters = 6;
-    static constexpr int s_nConfigurations = 10;
+    static constexpr int kRegisters = 6;
+    static constexpr int kConfigurations = 10;
     // The firmware's line buffer; characters beyond it are echoed but dropped.
-    static constexpr std::size_t s_nMaxLine = 255;
-    static constexpr std::uint64_t s_nNoLimit = UINT64_MAX;
+    static constexpr std::size_t kMaxLine = 255;
+    static constexpr std::uint64_t kNoLimit = UINT64_MAX;
 
     explicit CVirtualBoard(bool bEcho = true);
 
     // Handles received bytes and appends what the board sends to out. Stops
     // right after the line that makes GetAnsweredLines() reach nLineLimit;
     // returns the number of bytes taken from in.
-    std::size_t Receive(std::string_view in, std::string& out, std::uint64_t nLineLimit = s_nNoLimit);
+    std::size_t Receive(std::string_view in, std::string& out, std::uint64_t nLineLimit = kNoLimit);
 
     // Non-empty lines handled since power-up.
     std::uint64_t GetAnsweredLines() const { return m_nAnsweredLines; }
@@ -34,7 +34,7 @@ public:
     bool IsEchoOn() const { return m_bEcho; }
     int GetRegister(int nRegister) const { return m_anRegisters.at(static_cast<std::size_t>(nRegister)); }
 
-    static int DefaultWord(int nRegister);
+    static int DefaultWord(int reg);
 
 private:
     using Words = std::vector<std::string_view>;
@@ -44,15 +44,15 @@ private:
         const char* pszName;
         Handler pHandler;
     };
-    static const SCommand s_aCommands[];
+    static const SCommand kCommands[];
 
     void HandleLine(std::string& out);
     static void AddLine(std::string& out, std::string_view text);
     void ReportRegisters(std::string& out) const;
-    void ReportRegister(int nRegister, std::string& out) const;
+    void ReportRegister(int reg, std::string& out) const;
     void ResetChip();
     int GetRVol() const;
-    void SetRVol(int nValue);
+    void SetRVol(int value);
 
     void Version(const Words& words, std::string& out);
     void ResetController(const Words& words, std::string& out);
@@ -92,8 +92,8 @@ private:
     std::string m_strLine;
     bool m_bOverflow = false;
     std::uint64_t m_nAnsweredLines = 0;
-    std::array<int, s_nRegisters> m_anRegisters{};
-    std::array<std::optional<std::array<int, s_nRegisters>>, s_nConfigurations> m_aConfigurations{};
+    std::array<int, kRegisters> m_anRegisters{};
+    std::array<std::optional<std::array<int, kRegisters>>, kConfigurations> m_aConfigurations{};
     // RVol before "mute"; empty while not muted.
     std::optional<int> m_nMutedRVol;
     // Bit n set: DIP switch n + 1 is down.

@@ -12,12 +12,12 @@
 
 namespace
 {
-int s_nStopPipe = -1;
+int g_nStopPipe = -1;
 
 void OnStopSignal(int)
 {
     const char c = 's';
-    [[maybe_unused]] const ssize_t n = write(s_nStopPipe, &c, 1);
+    [[maybe_unused]] const ssize_t n = write(g_nStopPipe, &c, 1);
 }
 
 // End of standard input means stop only where someone can make it end on
@@ -34,19 +34,19 @@ bool StdinIsWatched()
 
 int main(int argc, char** argv)
 {
-    const std::string strProgram = "vxb2710-board";
+    const std::string program = "vxb2710-board";
     SBoardOptions options;
-    std::string strError;
-    switch (ParseBoardOptions(std::vector<std::string>(argv + 1, argv + argc), options, strError))
+    std::string error;
+    switch (ParseBoardOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
     {
     case EParseResult::Help:
-        std::fputs(BoardHelpText(strProgram).c_str(), stdout);
+        std::fputs(BoardHelpText(program).c_str(), stdout);
         return 0;
     case EParseResult::Version:
-        std::printf("%s %s\n", strProgram.c_str(), kProgramVersion);
+        std::printf("%s %s\n", program.c_str(), kProgramVersion);
         return 0;
     case EParseResult::Error:
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", strProgram.c_str(), strError.c_str(), strProgram.c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), error.c_str(), program.c_str());
         return 2;
     case EParseResult::Run:
         break;
@@ -55,31 +55,31 @@ int main(int argc, char** argv)
     // A board left behind by a crashed test or script would hold its link.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
 
-    int anPipe[2];
-    if (pipe2(anPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0)
     {
         std::perror("vxb2710-board: pipe");
         return 1;
     }
-    s_nStopPipe = anPipe[1];
+    g_nStopPipe = pipe[1];
     struct sigaction action{};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    for (int nSignal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(nSignal, &action, nullptr);
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    int nResult = 1;
+    int result = 1;
     {
         CPtyServer server(options);
-        if (!server.Open(strError))
+        if (!server.Open(error))
         {
-            std::fprintf(stderr, "%s: %s\n", strProgram.c_str(), strError.c_str());
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
             return 1;
         }
         std::printf("%s\n", server.GetSlavePath().c_str());
         std::fflush(stdout);
-        nResult = server.Run(anPipe[0], StdinIsWatched() ? STDIN_FILENO : -1);
+        result = server.Run(pipe[0], StdinIsWatched() ? STDIN_FILENO : -1);
     }
-    return nResult;
+    return result;
 }

@@ -24,7 +24,7 @@ namespace
 {
 using Words = std::array<int, 6>;
 
-const Words s_anDefaults = {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
+const Words kDefaults = {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
 
 class BoardE2ETest : public ::testing::Test
 {
@@ -84,7 +84,7 @@ TEST_F(BoardE2ETest, SynchronizeReadsWhatChangedBehindThePcsBack)
     m_pProcessor->RunCommand("wr a5f0");
     m_pProcessor->RunCommand("echo_on");
     ASSERT_TRUE(WaitForLine("-> Now echoing"));
-    EXPECT_EQ(Bank(), s_anDefaults);
+    EXPECT_EQ(Bank(), kDefaults);
 
     m_pProcessor->RunCommand("rd");
     EXPECT_TRUE(WaitForBank({0xa5f0, 0x2a02, 0x0004, 0x1236, 0x0008, 0x000a}));
@@ -103,7 +103,7 @@ TEST_F(BoardE2ETest, WriteEchoesAndBoardReportsUpdateTheBank)
     m_pProcessor->RunCommand("wrb 5e 11");
     EXPECT_TRUE(WaitForBank({0xa400, 0x2b02, 0x0004, 0x0006, 0x0008, 0x400a}));
     m_pProcessor->RunCommand("r");
-    EXPECT_TRUE(WaitForBank(s_anDefaults));
+    EXPECT_TRUE(WaitForBank(kDefaults));
 }
 
 TEST_F(BoardE2ETest, VolumeCommandsMoveRVolInTheBank)
@@ -127,20 +127,20 @@ TEST_F(BoardE2ETest, SavedSetupRestoresEveryRegisterAfterReset)
     EXPECT_EQ(Bank(), saved);
 
     // The setup file as the File menu saves it.
-    const std::string strSetup = (m_dir.Path() / "setup.txt").string();
+    const std::string setup = (m_dir.Path() / "setup.txt").string();
     {
-        std::ofstream file(strSetup);
-        for (int nWord : Bank())
+        std::ofstream file(setup);
+        for (int word : Bank())
         {
             char sz[16];
-            std::snprintf(sz, sizeof sz, "wr %04x", nWord);
+            std::snprintf(sz, sizeof sz, "wr %04x", word);
             file << sz << "\ndelay 350\n";
         }
     }
 
     m_pProcessor->RunCommand("r");
-    ASSERT_TRUE(WaitForBank(s_anDefaults));
-    m_pProcessor->RunCommand("script " + strSetup + " " + (m_dir.Path() / "setup.log").string());
+    ASSERT_TRUE(WaitForBank(kDefaults));
+    m_pProcessor->RunCommand("script " + setup + " " + (m_dir.Path() / "setup.log").string());
     EXPECT_TRUE(WaitForBank(saved));
     // The chip holds them too: a bank changed on the PC alone reads back.
     m_pProcessor->SetBitfield("RVol", 0, 1);

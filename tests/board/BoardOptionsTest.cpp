@@ -10,8 +10,8 @@
 TEST(BoardOptionsTest, DefaultsServePlainly)
 {
     SBoardOptions options;
-    std::string strError;
-    ASSERT_EQ(ParseBoardOptions({}, options, strError), EParseResult::Run);
+    std::string error;
+    ASSERT_EQ(ParseBoardOptions({}, options, error), EParseResult::Run);
     EXPECT_TRUE(options.strLink.empty());
     EXPECT_EQ(options.nBaud, 0u);
     EXPECT_EQ(options.nFloodBytes, 0u);
@@ -24,14 +24,14 @@ TEST(BoardOptionsTest, DefaultsServePlainly)
 TEST(BoardOptionsTest, ReadsEveryOption)
 {
     SBoardOptions options;
-    std::string strError;
+    std::string error;
     ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random",
                                  "--noise", "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7",
                                  "--report-opens", "--record", "/tmp/wire",
                                  "--split-answers", "50"},
-                                options, strError),
+                                options, error),
               EParseResult::Run)
-        << strError;
+        << error;
     EXPECT_EQ(options.strLink, "/tmp/x");
     EXPECT_EQ(options.nBaud, 19200u);
     EXPECT_EQ(options.nFloodBytes, 52428800u);
@@ -49,26 +49,26 @@ TEST(BoardOptionsTest, ReadsEveryOption)
 TEST(BoardOptionsTest, HelpListsEveryOption)
 {
     SBoardOptions options;
-    std::string strError;
-    EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, strError), EParseResult::Help);
-    const std::string strHelp = BoardHelpText("vxb2710-board");
+    std::string error;
+    EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, error), EParseResult::Help);
+    const std::string help = BoardHelpText("vxb2710-board");
     for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--flood-session", "--noise",
                             "--drop-cr", "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record",
                             "--help", "standard input"})
-        EXPECT_NE(strHelp.find(psz), std::string::npos) << psz;
+        EXPECT_NE(help.find(psz), std::string::npos) << psz;
 }
 
 TEST(BoardOptionsTest, VersionStandsAlone)
 {
     SBoardOptions options;
-    std::string strError;
-    EXPECT_EQ(ParseBoardOptions({"--version"}, options, strError), EParseResult::Version);
+    std::string error;
+    EXPECT_EQ(ParseBoardOptions({"--version"}, options, error), EParseResult::Version);
     EXPECT_NE(BoardHelpText("vxb2710-board").find("--version"), std::string::npos);
 }
 
 TEST(BoardOptionsTest, RefusesBadOptions)
 {
-    const std::vector<std::vector<std::string>> aCases = {
+    const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"link"},
         {"--link"},
@@ -99,12 +99,12 @@ TEST(BoardOptionsTest, RefusesBadOptions)
         {"--split-answers", "0"},
         {"--split-answers", "60001"},
     };
-    for (const auto& args : aCases)
+    for (const auto& args : cases)
     {
         SBoardOptions options;
-        std::string strError;
-        EXPECT_EQ(ParseBoardOptions(args, options, strError), EParseResult::Error) << args[0];
-        EXPECT_FALSE(strError.empty()) << args[0];
+        std::string error;
+        EXPECT_EQ(ParseBoardOptions(args, options, error), EParseResult::Error) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
     }
 }
 
@@ -119,23 +119,23 @@ TEST(LineFaultsTest, DropsCarriageReturnsFromNewBytesOnly)
 
 TEST(LineFaultsTest, NoiseCorruptsTheGivenFraction)
 {
-    const std::string strClean(200000, 'a');
-    for (double dNoise : {0.0, 0.01, 0.5, 1.0})
+    const std::string clean(200000, 'a');
+    for (double noise : {0.0, 0.01, 0.5, 1.0})
     {
-        CLineFaults faults(false, dNoise, 3);
-        std::string str = strClean;
+        CLineFaults faults(false, noise, 3);
+        std::string str = clean;
         // In pieces, as the server hands them over.
-        for (std::size_t nFrom = 0; nFrom < strClean.size(); nFrom += 1000)
+        for (std::size_t from = 0; from < clean.size(); from += 1000)
         {
-            std::string strPiece = strClean.substr(nFrom, 1000);
-            faults.Apply(strPiece, 0);
-            str.replace(nFrom, 1000, strPiece);
+            std::string piece = clean.substr(from, 1000);
+            faults.Apply(piece, 0);
+            str.replace(from, 1000, piece);
         }
-        std::size_t nChanged = 0;
+        std::size_t changed = 0;
         for (std::size_t i = 0; i < str.size(); ++i)
-            nChanged += str[i] != strClean[i];
-        EXPECT_EQ(nChanged, faults.GetCorruptedBytes());
-        EXPECT_NEAR(static_cast<double>(nChanged) / static_cast<double>(str.size()), dNoise, 0.01) << dNoise;
+            changed += str[i] != clean[i];
+        EXPECT_EQ(changed, faults.GetCorruptedBytes());
+        EXPECT_NEAR(static_cast<double>(changed) / static_cast<double>(str.size()), noise, 0.01) << noise;
     }
 }
 
@@ -191,13 +191,13 @@ TEST(FloodSourceTest, SessionTrafficHasAnEchoAndAReadBackEveryEightLines)
 
 TEST(FloodSourceTest, RandomBytesCoverTheFramingBytesAndFollowTheSeed)
 {
-    std::string str, strAgain, strOther;
+    std::string str, again, other;
     CFloodSource(true, 5).Generate(65536, str);
-    CFloodSource(true, 5).Generate(65536, strAgain);
-    CFloodSource(true, 6).Generate(65536, strOther);
+    CFloodSource(true, 5).Generate(65536, again);
+    CFloodSource(true, 6).Generate(65536, other);
     EXPECT_EQ(str.size(), 65536u);
-    EXPECT_EQ(str, strAgain);
-    EXPECT_NE(str, strOther);
+    EXPECT_EQ(str, again);
+    EXPECT_NE(str, other);
     for (char c : {'\0', '\r', '\n', '>'})
         EXPECT_NE(str.find(c), std::string::npos) << static_cast<int>(c);
 }

@@ -20,17 +20,17 @@ using namespace std::chrono_literals;
 
 namespace
 {
-const char s_szVersion[] = "VXB2710 firmware version 1.0 (virtual)";
+const char kVersion[] = "VXB2710 firmware version 1.0 (virtual)";
 
 class CTempDir
 {
 public:
     CTempDir()
     {
-        const char* pszBase = std::getenv("TMPDIR");
-        std::string strTemplate = std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/vxb-board-XXXXXX";
-        if (mkdtemp(strTemplate.data()) != nullptr)
-            m_path = strTemplate;
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vxb-board-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
     }
     ~CTempDir()
     {
@@ -93,7 +93,7 @@ TEST(BoardProgramTest, CommandsChangeTheChipAndReport)
                             "wr 0008", "wr 000a"));
     EXPECT_THAT(AnswerLines(port.Command("frob")), ElementsAre("frob", "Unknown command: frob"));
     EXPECT_THAT(AnswerLines(port.Command("reset")),
-                ElementsAre("reset", s_szVersion, "VX2710 at power-up defaults", "wr a400", "wr 2a02", "wr 0004",
+                ElementsAre("reset", kVersion, "VX2710 at power-up defaults", "wr a400", "wr 2a02", "wr 0004",
                             "wr 0006", "wr 0008", "wr 000a"));
 }
 
@@ -108,7 +108,7 @@ TEST(BoardProgramTest, EchoFollowsEchoCommands)
     EXPECT_EQ(port.Command("wr 0008"), "wr 0008\r\n>");
     // Several lines in one write are answered in order, each after its echo.
     ASSERT_TRUE(port.Send("rd 3\rver\r"));
-    EXPECT_EQ(port.ReadAnswer(2), std::string("rd 3\r\nrd 3\r\n1236\r\n>ver\r\n") + s_szVersion + "\r\n>");
+    EXPECT_EQ(port.ReadAnswer(2), std::string("rd 3\r\nrd 3\r\n1236\r\n>ver\r\n") + kVersion + "\r\n>");
 }
 
 TEST(BoardProgramTest, NoEchoOptionStartsWithEchoOff)
@@ -116,7 +116,7 @@ TEST(BoardProgramTest, NoEchoOptionStartsWithEchoOff)
     CBoardProcess board({"--no-echo"});
     CTestPort port(board.GetSlavePath());
     ASSERT_TRUE(port.IsOpen());
-    EXPECT_EQ(port.Command("ver"), std::string(s_szVersion) + "\r\n>");
+    EXPECT_EQ(port.Command("ver"), std::string(kVersion) + "\r\n>");
     EXPECT_EQ(port.Command("echo_on"), "Now echoing\r\n>");
     EXPECT_EQ(port.Command("rd 0"), "rd 0\r\nrd 0\r\na400\r\n>");
 }
@@ -135,80 +135,80 @@ TEST(BoardProgramTest, ServesEachNewOpener)
         pollfd fd{port.GetFd(), POLLIN, 0};
         ASSERT_EQ(poll(&fd, 1, 5000), 1);
     }
-    for (int nRound = 0; nRound < 20; ++nRound)
+    for (int round = 0; round < 20; ++round)
     {
         CTestPort port(board.GetSlavePath());
-        ASSERT_TRUE(port.IsOpen()) << nRound;
+        ASSERT_TRUE(port.IsOpen()) << round;
         port.Flush();
-        EXPECT_EQ(port.Command("rd 3"), "rd 3\r\nrd 3\r\n1236\r\n>") << nRound;
+        EXPECT_EQ(port.Command("rd 3"), "rd 3\r\nrd 3\r\n1236\r\n>") << round;
     }
 }
 
 TEST(BoardProgramTest, LinkPointsAtTheSlaveAndGoesAtExit)
 {
     CTempDir dir;
-    const std::string strLink = dir / "com1";
+    const std::string link = dir / "com1";
     // A link left by a board that died is replaced.
-    std::filesystem::create_symlink("/dev/pts/nonexistent", strLink);
-    CBoardProcess board({"--link", strLink});
+    std::filesystem::create_symlink("/dev/pts/nonexistent", link);
+    CBoardProcess board({"--link", link});
     ASSERT_FALSE(board.GetSlavePath().empty());
-    EXPECT_EQ(LinkTarget(strLink), board.GetSlavePath());
+    EXPECT_EQ(LinkTarget(link), board.GetSlavePath());
     {
-        CTestPort port(strLink);
+        CTestPort port(link);
         ASSERT_TRUE(port.IsOpen());
-        EXPECT_THAT(AnswerLines(port.Command("ver")), ElementsAre("ver", s_szVersion));
+        EXPECT_THAT(AnswerLines(port.Command("ver")), ElementsAre("ver", kVersion));
     }
     board.Signal(SIGTERM);
     EXPECT_EQ(board.WaitExit(10s), 0);
-    EXPECT_FALSE(Exists(strLink));
+    EXPECT_FALSE(Exists(link));
 }
 
 TEST(BoardProgramTest, ReportsEachOpenAndLastClose)
 {
     CBoardProcess board({"--report-opens"});
     ASSERT_FALSE(board.GetSlavePath().empty());
-    for (int nRound = 0; nRound < 2; ++nRound)
+    for (int round = 0; round < 2; ++round)
     {
         CTestPort port(board.GetSlavePath());
         ASSERT_TRUE(port.IsOpen());
-        EXPECT_EQ(board.ReadLine(), "opened") << nRound;
+        EXPECT_EQ(board.ReadLine(), "opened") << round;
         // A second opener of the same port is no new open.
         CTestPort second(board.GetSlavePath());
         second.Close();
-        EXPECT_THAT(AnswerLines(port.Command("ver")), ElementsAre("ver", s_szVersion));
+        EXPECT_THAT(AnswerLines(port.Command("ver")), ElementsAre("ver", kVersion));
         port.Close();
-        EXPECT_EQ(board.ReadLine(), "closed") << nRound;
+        EXPECT_EQ(board.ReadLine(), "closed") << round;
     }
 }
 
 TEST(BoardProgramTest, LinkDoesNotReplaceAFile)
 {
     CTempDir dir;
-    const std::string strFile = dir / "com1";
-    std::ofstream(strFile) << "keep me\n";
-    CBoardProcess board({"--link", strFile}, true);
+    const std::string file = dir / "com1";
+    std::ofstream(file) << "keep me\n";
+    CBoardProcess board({"--link", file}, true);
     EXPECT_EQ(board.WaitExit(10s), 1);
     EXPECT_THAT(board.ReadStderr(), HasSubstr("is not a symbolic link"));
-    std::ifstream in(strFile);
-    std::string strLine;
-    std::getline(in, strLine);
-    EXPECT_EQ(strLine, "keep me");
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "keep me");
 }
 
 TEST(BoardProgramTest, StopsAtEndOfStandardInputAndOnSignals)
 {
     CTempDir dir;
-    for (int nStop : {0, SIGTERM, SIGINT, SIGHUP})
+    for (int stop : {0, SIGTERM, SIGINT, SIGHUP})
     {
-        const std::string strLink = dir / "com1";
-        CBoardProcess board({"--link", strLink});
-        ASSERT_TRUE(Exists(strLink));
-        if (nStop == 0)
+        const std::string link = dir / "com1";
+        CBoardProcess board({"--link", link});
+        ASSERT_TRUE(Exists(link));
+        if (stop == 0)
             board.CloseStdin();
         else
-            board.Signal(nStop);
-        EXPECT_EQ(board.WaitExit(10s), 0) << nStop;
-        EXPECT_FALSE(Exists(strLink)) << nStop;
+            board.Signal(stop);
+        EXPECT_EQ(board.WaitExit(10s), 0) << stop;
+        EXPECT_FALSE(Exists(link)) << stop;
     }
 }
 
@@ -252,8 +252,8 @@ TEST(BoardProgramTest, SplitAnswersSendsTheSecondHalfLater)
 TEST(BoardProgramTest, HangupAfterClosesTheLineAfterThatManyAnswers)
 {
     CTempDir dir;
-    const std::string strLink = dir / "com1";
-    CBoardProcess board({"--hangup-after", "2", "--link", strLink});
+    const std::string link = dir / "com1";
+    CBoardProcess board({"--hangup-after", "2", "--link", link});
     CTestPort port(board.GetSlavePath());
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(port.Command("wr 1236"), "wr 1236\r\n>");
@@ -268,74 +268,74 @@ TEST(BoardProgramTest, HangupAfterClosesTheLineAfterThatManyAnswers)
     EXPECT_EQ(poll(&fd, 1, 0), 1);
     EXPECT_NE(fd.revents & POLLHUP, 0);
     EXPECT_EQ(board.WaitExit(10s), 0);
-    EXPECT_FALSE(Exists(strLink));
+    EXPECT_FALSE(Exists(link));
 }
 
 TEST(BoardProgramTest, TextFloodComesOnceThePortIsOpen)
 {
-    constexpr std::size_t nFlood = 300000;
-    CBoardProcess board({"--flood", std::to_string(nFlood)});
+    constexpr std::size_t floodBytes = 300000;
+    CBoardProcess board({"--flood", std::to_string(floodBytes)});
     CTestPort port(board.GetSlavePath());
     ASSERT_TRUE(port.IsOpen());
-    const std::string strFlood = port.ReadBytes(nFlood, 30s);
-    ASSERT_EQ(strFlood.size(), nFlood);
-    EXPECT_EQ(strFlood.find("rd"), std::string::npos);
-    EXPECT_EQ(strFlood.find("wr "), std::string::npos);
-    EXPECT_THAT(strFlood, HasSubstr("\r\n"));
+    const std::string flood = port.ReadBytes(floodBytes, 30s);
+    ASSERT_EQ(flood.size(), floodBytes);
+    EXPECT_EQ(flood.find("rd"), std::string::npos);
+    EXPECT_EQ(flood.find("wr "), std::string::npos);
+    EXPECT_THAT(flood, HasSubstr("\r\n"));
     // Exactly that much: then the board answers as ever.
     EXPECT_TRUE(Quiet(port));
-    EXPECT_EQ(port.Command("ver"), std::string("ver\r\n") + s_szVersion + "\r\n>");
+    EXPECT_EQ(port.Command("ver"), std::string("ver\r\n") + kVersion + "\r\n>");
 }
 
 TEST(BoardProgramTest, RandomFloodFollowsItsSeed)
 {
-    constexpr std::size_t nFlood = 100000;
-    std::string astrFloods[3];
-    const char* const apszSeeds[] = {"1", "1", "2"};
+    constexpr std::size_t floodBytes = 100000;
+    std::string floods[3];
+    const char* const seeds[] = {"1", "1", "2"};
     for (int i = 0; i < 3; ++i)
     {
-        CBoardProcess board({"--flood", std::to_string(nFlood), "--flood-random", "--seed", apszSeeds[i]});
+        CBoardProcess board({"--flood", std::to_string(floodBytes), "--flood-random", "--seed", seeds[i]});
         CTestPort port(board.GetSlavePath());
         ASSERT_TRUE(port.IsOpen());
-        astrFloods[i] = port.ReadBytes(nFlood, 30s);
-        ASSERT_EQ(astrFloods[i].size(), nFlood);
+        floods[i] = port.ReadBytes(floodBytes, 30s);
+        ASSERT_EQ(floods[i].size(), floodBytes);
         EXPECT_TRUE(Quiet(port));
     }
-    EXPECT_EQ(astrFloods[0], astrFloods[1]);
-    EXPECT_NE(astrFloods[0], astrFloods[2]);
+    EXPECT_EQ(floods[0], floods[1]);
+    EXPECT_NE(floods[0], floods[2]);
     for (char c : {'\0', '\r', '\n', '>'})
-        EXPECT_NE(astrFloods[0].find(c), std::string::npos) << static_cast<int>(c);
+        EXPECT_NE(floods[0].find(c), std::string::npos) << static_cast<int>(c);
 }
 
 TEST(BoardProgramTest, NoiseCorruptsWhatTheBoardSends)
 {
-    const std::string strClean = std::string("ver\r\n") + s_szVersion + "\r\n>";
+    const std::string clean = std::string("ver\r\n") + kVersion + "\r\n>";
     {
         CBoardProcess board({"--noise", "1"});
         CTestPort port(board.GetSlavePath());
         ASSERT_TRUE(port.IsOpen());
         ASSERT_TRUE(port.Send("ver\r"));
-        const std::string str = port.ReadBytes(strClean.size());
-        ASSERT_EQ(str.size(), strClean.size());
+        const std::string str = port.ReadBytes(clean.size());
+        ASSERT_EQ(str.size(), clean.size());
         for (std::size_t i = 0; i < str.size(); ++i)
-            EXPECT_NE(str[i], strClean[i]) << i;
+            EXPECT_NE(str[i], clean[i]) << i;
     }
     {
         // A tenth of a long flood, against the same flood sent clean.
-        constexpr std::size_t nFlood = 200000;
+        constexpr std::size_t floodBytes = 200000;
         std::string astr[2];
         for (int i = 0; i < 2; ++i)
         {
-            CBoardProcess board({"--flood", std::to_string(nFlood), "--noise", i == 0 ? "0" : "0.1"});
+            CBoardProcess board({"--flood", std::to_string(floodBytes), "--noise", i == 0 ? "0" : "0.1"});
             CTestPort port(board.GetSlavePath());
             ASSERT_TRUE(port.IsOpen());
-            astr[i] = port.ReadBytes(nFlood, 30s);
-            ASSERT_EQ(astr[i].size(), nFlood);
+            astr[i] = port.ReadBytes(floodBytes, 30s);
+            ASSERT_EQ(astr[i].size(), floodBytes);
         }
-        std::size_t nChanged = 0;
-        for (std::size_t i = 0; i < nFlood; ++i)
-            nChanged += astr[0][i] != astr[1][i];
-        EXPECT_NEAR(static_cast<double>(nChanged) / nFlood, 0.1, 0.01);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < floodBytes; ++i)
+            changed += astr[0][i] != astr[1][i];
+        EXPECT_NEAR(static_cast<double>(changed) / floodBytes, 0.1, 0.01);
     }
 }
 
@@ -343,14 +343,14 @@ TEST(BoardProgramTest, NoiseCorruptsWhatTheBoardSends)
 // never faster.
 TEST(BoardProgramTest, BaudPacesTheOutput)
 {
-    constexpr std::size_t nFlood = 960;
-    CBoardProcess board({"--baud", "19200", "--flood", std::to_string(nFlood)});
+    constexpr std::size_t floodBytes = 960;
+    CBoardProcess board({"--baud", "19200", "--flood", std::to_string(floodBytes)});
     CTestPort port(board.GetSlavePath());
     ASSERT_TRUE(port.IsOpen());
     const auto start = std::chrono::steady_clock::now();
-    const std::string str = port.ReadBytes(nFlood, 30s);
+    const std::string str = port.ReadBytes(floodBytes, 30s);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(str.size(), nFlood);
+    ASSERT_EQ(str.size(), floodBytes);
     // 1920 bytes per second: 960 bytes take half a second.
     EXPECT_GE(elapsed, 450ms);
 }

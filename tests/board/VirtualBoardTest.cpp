@@ -28,17 +28,17 @@ protected:
         const std::string out = Answer(line);
         EXPECT_EQ(out.back(), '>') << line;
         std::vector<std::string> lines;
-        std::size_t nPos = 0;
-        for (std::size_t nEnd; (nEnd = out.find("\r\n", nPos)) != std::string::npos; nPos = nEnd + 2)
-            lines.push_back(out.substr(nPos, nEnd - nPos));
-        EXPECT_EQ(nPos, out.size() - 1) << "text after the last line end: " << out;
+        std::size_t pos = 0;
+        for (std::size_t end; (end = out.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+            lines.push_back(out.substr(pos, end - pos));
+        EXPECT_EQ(pos, out.size() - 1) << "text after the last line end: " << out;
         return lines;
     }
 
     std::vector<int> Registers() const
     {
         std::vector<int> words;
-        for (int n = 0; n < CVirtualBoard::s_nRegisters; ++n)
+        for (int n = 0; n < CVirtualBoard::kRegisters; ++n)
             words.push_back(m_board.GetRegister(n));
         return words;
     }
@@ -46,8 +46,8 @@ protected:
     CVirtualBoard m_board{false};
 };
 
-const std::vector<int> s_anDefaults = {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
-const std::vector<std::string> s_astrDefaultReports = {"wr a400", "wr 2a02", "wr 0004",
+const std::vector<int> kDefaults = {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
+const std::vector<std::string> kDefaultReports = {"wr a400", "wr 2a02", "wr 0004",
                                                        "wr 0006", "wr 0008", "wr 000a"};
 
 // The PC's reading of a board line (its "wr %x", "rd %x" and "%x" patterns).
@@ -97,7 +97,7 @@ TEST_F(VirtualBoardTest, BadWritesChangeNothing)
         ASSERT_EQ(lines.size(), 1u) << psz;
         EXPECT_FALSE(PcStoresWord(lines[0])) << psz;
     }
-    EXPECT_EQ(Registers(), s_anDefaults);
+    EXPECT_EQ(Registers(), kDefaults);
     EXPECT_THAT(Lines("wr 000c"), ElementsAre("Invalid register 6"));
 }
 
@@ -117,7 +117,7 @@ TEST_F(VirtualBoardTest, WriteBits)
         int nWord;
     };
     // wrb ab cd: c bits of value d from bit b of register a.
-    const SCase aCases[] = {
+    const SCase cases[] = {
         {"wrb 08 41", 0, 0xa100}, // RVol = 1
         {"wrb 0f 10", 0, 0x2100}, // Mic off
         {"wrb 18 40", 1, 0x2002}, // TVol = 0
@@ -125,7 +125,7 @@ TEST_F(VirtualBoardTest, WriteBits)
         {"wrb 5e1 1", 5, 0x400a}, // the digits split anywhere
         {"wrb 3c 43", 3, 0x3006},
     };
-    for (const SCase& c : aCases)
+    for (const SCase& c : cases)
     {
         char sz[16];
         std::snprintf(sz, sizeof sz, "wr %04x", c.nWord);
@@ -136,34 +136,34 @@ TEST_F(VirtualBoardTest, WriteBits)
 
 TEST_F(VirtualBoardTest, BadWriteBitsChangeNothing)
 {
-    const std::string strUsage = "Usage: wrb ab cd (c bits of value d from bit b in register a)";
-    const std::string strRange = "Invalid bit range (bits 4 to 15 only)";
-    const std::pair<const char*, std::string> aCases[] = {
+    const std::string usage = "Usage: wrb ab cd (c bits of value d from bit b in register a)";
+    const std::string range = "Invalid bit range (bits 4 to 15 only)";
+    const std::pair<const char*, std::string> cases[] = {
         {"wrb 64 11", "Invalid register 6"},
-        {"wrb 02 11", strRange},  // the register number is not a field
-        {"wrb 0e 31", strRange},  // past bit 15
-        {"wrb 00 01", strRange},
-        {"wrb 08 01", strRange},  // no bits at all
+        {"wrb 02 11", range},  // the register number is not a field
+        {"wrb 0e 31", range},  // past bit 15
+        {"wrb 00 01", range},
+        {"wrb 08 01", range},  // no bits at all
         {"wrb 24 1f", "Value does not fit in 1 bits"},
-        {"wrb", strUsage},
-        {"wrb 0f", strUsage},
-        {"wrb 0f 1", strUsage},
-        {"wrb zz 11", strUsage},
-        {"wrb 0f 10 0", strUsage},
+        {"wrb", usage},
+        {"wrb 0f", usage},
+        {"wrb 0f 1", usage},
+        {"wrb zz 11", usage},
+        {"wrb 0f 10 0", usage},
     };
-    for (const auto& [pszLine, strAnswer] : aCases)
+    for (const auto& [pszLine, strAnswer] : cases)
         EXPECT_THAT(Lines(pszLine), ElementsAre(strAnswer)) << pszLine;
-    EXPECT_EQ(Registers(), s_anDefaults);
+    EXPECT_EQ(Registers(), kDefaults);
 }
 
 TEST_F(VirtualBoardTest, ChipResetReportsDefaults)
 {
     Answer("wr 1236");
     Answer("wr ff00");
-    auto expected = s_astrDefaultReports;
+    auto expected = kDefaultReports;
     expected.insert(expected.begin(), "VX2710 reset");
     EXPECT_THAT(Lines("r"), ElementsAreArray(expected));
-    EXPECT_EQ(Registers(), s_anDefaults);
+    EXPECT_EQ(Registers(), kDefaults);
 }
 
 TEST_F(VirtualBoardTest, ControllerResetGivesBannerDefaultsAndEcho)
@@ -173,8 +173,8 @@ TEST_F(VirtualBoardTest, ControllerResetGivesBannerDefaultsAndEcho)
     const auto lines = Lines("reset");
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], "VXB2710 firmware version 1.0 (virtual)");
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 2, lines.end()), ElementsAreArray(s_astrDefaultReports));
-    EXPECT_EQ(Registers(), s_anDefaults);
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 2, lines.end()), ElementsAreArray(kDefaultReports));
+    EXPECT_EQ(Registers(), kDefaults);
     EXPECT_TRUE(m_board.IsEchoOn());
     // The saved configurations are kept in EEPROM. Echo is on again.
     EXPECT_THAT(Lines("recall 4"), ElementsAre("recall 4", "Recalled configuration 4", "wr a400", "wr 2a02",
@@ -199,8 +199,8 @@ TEST_F(VirtualBoardTest, SaveAndRecall)
 TEST_F(VirtualBoardTest, VolumeStepsAndClamps)
 {
     // RVol starts at 4; vol_up is louder, so a smaller value.
-    const char* const apszUp[] = {"wr a300", "wr a200", "wr a100", "wr a000", "wr a000"};
-    for (const char* psz : apszUp)
+    const char* const up[] = {"wr a300", "wr a200", "wr a100", "wr a000", "wr a000"};
+    for (const char* psz : up)
         EXPECT_THAT(Lines("vol_up"), ElementsAre(psz));
     for (int n = 1; n <= 15; ++n)
         Answer("vol_down");
@@ -228,7 +228,7 @@ TEST_F(VirtualBoardTest, BoardEventsAnswerShortLines)
         const char* pszLine;
         const char* pszAnswer;
     };
-    const SCase aCases[] = {
+    const SCase cases[] = {
         {"ver", "VXB2710 firmware version 1.0 (virtual)"},
         {"swd 3", "Switch 3 down"},
         {"swd 8", "Switch 8 down"},
@@ -267,9 +267,9 @@ TEST_F(VirtualBoardTest, BoardEventsAnswerShortLines)
         {"VER", "Unknown command: VER"},
         {"kd>", "Unknown command: kd?"},
     };
-    for (const SCase& c : aCases)
+    for (const SCase& c : cases)
         EXPECT_THAT(Lines(c.pszLine), ElementsAre(c.pszAnswer)) << c.pszLine;
-    EXPECT_EQ(Registers(), s_anDefaults);
+    EXPECT_EQ(Registers(), kDefaults);
 }
 
 // Only the register reports may look like register data to the PC: any other
@@ -277,13 +277,13 @@ TEST_F(VirtualBoardTest, BoardEventsAnswerShortLines)
 // bank during a read-back, or keep a finished read-back from ending.
 TEST_F(VirtualBoardTest, OtherAnswersNeverReadAsRegisterData)
 {
-    const char* const apszLines[] = {
+    const char* const lines[] = {
         "ver", "reset", "r", "wr 000c", "wr", "wr zz", "wrb", "wrb 64 11", "wrb 0e 31", "wrb 24 1f", "rd 9", "rd 1 2",
         "swd 1", "swd", "swu 1", "swp", "off_hook", "on_hook", "d_reset", "doff", "dtmf 1", "dtmf", "kd 1", "kd",
         "ku 1", "st 1", "st", "pd 1", "pd", "pu 1", "save 1", "save", "recall 1", "recall 2", "recall", "ring",
         "mwr 0 0 r", "mwr", "uc", "ext", "d 1", "d", "echo_off", "echo_on", "D", "E", "bogus", "x",
     };
-    for (const char* psz : apszLines)
+    for (const char* psz : lines)
     {
         for (const std::string& line : Lines(psz))
         {
@@ -368,7 +368,7 @@ TEST(VirtualBoardInputTest, OverlongLineIsRefusedAsAWhole)
 {
     CVirtualBoard board;
     std::string out;
-    const std::string line = "wr 1236" + std::string(CVirtualBoard::s_nMaxLine, ' ');
+    const std::string line = "wr 1236" + std::string(CVirtualBoard::kMaxLine, ' ');
     board.Receive(line + "\r", out);
     // Everything is echoed, nothing is executed.
     EXPECT_EQ(out, line + "\r\nLine too long (up to 255 characters)\r\n>");
