@@ -210,10 +210,10 @@ void CBoardLink::NotePrompt()
 void CBoardLink::StoreWord(int word, bool readBack)
 {
     const int reg = (word >> 1) & 7;
-    const CRegister* pReg =
+    const CRegister* bankRegister =
         !readBack && m_fnWriteReport ? m_pBank->FindRegister(m_pBank->RegisterKey(reg)) : nullptr;
-    const int before = pReg ? pReg->GetWord() : 0;
-    if (m_pBank->SetRegister(reg, word, 1) == 0 && pReg)
+    const int before = bankRegister ? bankRegister->GetWord() : 0;
+    if (m_pBank->SetRegister(reg, word, 1) == 0 && bankRegister)
     {
         const std::uint64_t answered = m_nLinesAnswered.load();
         m_fnWriteReport(reg, before, word, answered < m_nLinesSent.load() ? answered + 1 : 0);

@@ -33,8 +33,8 @@ std::string PermissionText(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || st.st_gid == 0)
         return text;
-    if (const group* pGroup = ::getgrgid(st.st_gid); pGroup && pGroup->gr_name)
-        text += std::string(": add your user to the group ") + pGroup->gr_name;
+    if (const group* groupEntry = ::getgrgid(st.st_gid); groupEntry && groupEntry->gr_name)
+        text += std::string(": add your user to the group ") + groupEntry->gr_name;
     return text;
 }
 }

@@ -37,27 +37,27 @@ const CBitfield* CRegisterBankBase::FindBitfield(const std::string& name) const
 
 int CRegisterBankBase::SetRegisterByKey(const std::string& key, int word, int noWrite)
 {
-    CRegister* pReg = LookupRegister(key);
-    if (!pReg)
+    CRegister* reg = LookupRegister(key);
+    if (!reg)
         return BANK_REGISTER_NOT_FOUND;
     if (!noWrite)
     {
-        int status = WriteHardware(pReg->GetNumber(), word);
+        int status = WriteHardware(reg->GetNumber(), word);
         if (status != BANK_OK)
             return status;
     }
-    pReg->SetWord(word);
+    reg->SetWord(word);
     return BANK_OK;
 }
 
 int CRegisterBankBase::GetRegisterByKey(const std::string& key, int& word, int cached)
 {
-    CRegister* pReg = LookupRegister(key);
-    if (!pReg)
+    CRegister* reg = LookupRegister(key);
+    if (!reg)
         return BANK_REGISTER_NOT_FOUND;
     if (cached == 1)
     {
-        word = pReg->GetWord();
+        word = reg->GetWord();
         return BANK_OK;
     }
 
@@ -73,17 +73,17 @@ int CRegisterBankBase::GetRegisterByKey(const std::string& key, int& word, int c
         long v = std::strtol(reply.c_str(), &end, 10);
         present = end != reply.c_str() && v != 0;
     }
-    int current = pReg->GetWord();
+    int current = reg->GetWord();
     if (!present)
     {
         word = current;
         return BANK_OK;
     }
     int read = current;
-    int status = ReadHardware(pReg->GetNumber(), read);
+    int status = ReadHardware(reg->GetNumber(), read);
     if (status == BANK_OK)
-        pReg->SetWord(read);
-    word = pReg->GetWord();
+        reg->SetWord(read);
+    word = reg->GetWord();
     return status;
 }
 
@@ -106,77 +106,76 @@ int CRegisterBankBase::BitfieldReadHook(const std::string&, int&, int, int)
 
 int CRegisterBankBase::GetBitfield(const std::string& name, int& value, int cached, int skipHook)
 {
-    CBitfield* pField = LookupBitfield(name);
-    if (!pField)
+    CBitfield* field = LookupBitfield(name);
+    if (!field)
         return BANK_BITFIELD_NOT_FOUND;
-    return ReadBitfield(name, *pField, value, cached, skipHook);
+    return ReadBitfield(name, *field, value, cached, skipHook);
 }
 
 int CRegisterBankBase::ReadBitfield(const std::string& name, CBitfield& field, int& value, int cached, int skipHook)
 {
-    CBitfield* pField = &field;
     if (!skipHook && BitfieldReadHook(name, value, cached, 0) == 5)
         return BANK_OK;
 
-    const unsigned mask = static_cast<unsigned>(pField->Mask());
-    CRegister* pReg = LookupRegister(pField->m_strRegisterKey);
-    if (!pReg)
+    const unsigned mask = static_cast<unsigned>(field.Mask());
+    CRegister* reg = LookupRegister(field.m_strRegisterKey);
+    if (!reg)
         return BANK_REGISTER_NOT_FOUND;
     if (cached == 0)
     {
         int scratch = 0;
-        int status = GetRegisterByKey(pField->m_strRegisterKey, scratch, 0);
+        int status = GetRegisterByKey(field.m_strRegisterKey, scratch, 0);
         if (status != BANK_OK)
             return status;
     }
 
-    const unsigned word = static_cast<unsigned>(pReg->GetWord());
-    const unsigned shift = static_cast<unsigned>(pField->m_nShift) & 31u;
+    const unsigned word = static_cast<unsigned>(reg->GetWord());
+    const unsigned shift = static_cast<unsigned>(field.m_nShift) & 31u;
     unsigned bits = (word >> shift) & mask;
-    if (pField->m_nMin < 0 && pField->m_nWidth > 0 && (bits & (1u << ((pField->m_nWidth - 1) & 31))))
+    if (field.m_nMin < 0 && field.m_nWidth > 0 && (bits & (1u << ((field.m_nWidth - 1) & 31))))
         bits |= ~mask;
     int v = static_cast<int>(bits);
 
-    if (v != pField->m_nLastValue)
+    if (v != field.m_nLastValue)
     {
-        pField->m_nChanged = 1;
+        field.m_nChanged = 1;
         m_pOwner->NotifyRefresh(m_nContext);
     }
-    pField->m_nLastValue = v;
+    field.m_nLastValue = v;
     value = v;
     return BANK_OK;
 }
 
 int CRegisterBankBase::SetBitfield(const std::string& name, int& value, int noWrite)
 {
-    CBitfield* pField = LookupBitfield(name);
-    if (!pField)
+    CBitfield* field = LookupBitfield(name);
+    if (!field)
         return BANK_BITFIELD_NOT_FOUND;
-    if (value > pField->m_nMax)
-        value = pField->m_nMax;
-    if (value < pField->m_nMin)
-        value = pField->m_nMin;
+    if (value > field->m_nMax)
+        value = field->m_nMax;
+    if (value < field->m_nMin)
+        value = field->m_nMin;
 
-    const unsigned mask = static_cast<unsigned>(pField->Mask());
-    const unsigned shift = static_cast<unsigned>(pField->m_nShift) & 31u;
-    CRegister* pReg = LookupRegister(pField->m_strRegisterKey);
-    if (!pReg)
+    const unsigned mask = static_cast<unsigned>(field->Mask());
+    const unsigned shift = static_cast<unsigned>(field->m_nShift) & 31u;
+    CRegister* reg = LookupRegister(field->m_strRegisterKey);
+    if (!reg)
         return BANK_REGISTER_NOT_FOUND;
 
-    unsigned word = static_cast<unsigned>(pReg->GetWord());
+    unsigned word = static_cast<unsigned>(reg->GetWord());
     word = (word & ~(mask << shift)) | ((static_cast<unsigned>(value) & mask) << shift);
-    pReg->SetWord(static_cast<int>(word));
+    reg->SetWord(static_cast<int>(word));
 
     int status = BANK_OK;
     if (!noWrite)
-        status = SetRegisterByKey(pField->m_strRegisterKey, static_cast<int>(word), 0);
+        status = SetRegisterByKey(field->m_strRegisterKey, static_cast<int>(word), 0);
 
-    if (value != pField->m_nLastValue)
+    if (value != field->m_nLastValue)
     {
-        pField->m_nChanged = 1;
+        field->m_nChanged = 1;
         m_pOwner->NotifyRefresh(m_nContext);
     }
-    pField->m_nLastValue = value;
+    field->m_nLastValue = value;
     return status;
 }
 
@@ -200,8 +199,8 @@ int CRegisterBankBase::GetChangedBitfield(const std::string& name, int& value, i
 {
     if (GetBitfield(name, value, cached, 0) != BANK_OK)
         return 0;
-    const CBitfield* pField = FindBitfield(name);
-    return pField ? pField->m_nChanged : 0;
+    const CBitfield* field = FindBitfield(name);
+    return field ? field->m_nChanged : 0;
 }
 
 int CRegisterBankBase::BitfieldIndex(const std::string& name) const
@@ -216,10 +215,10 @@ int CRegisterBankBase::GetChangedBitfieldAt(int index, int& value)
 {
     if (index < 0 || index >= static_cast<int>(m_vecBitfields.size()))
         return 0;
-    auto& [name, pField] = m_vecBitfields[static_cast<std::size_t>(index)];
-    if (ReadBitfield(name, *pField, value, 1, 0) != BANK_OK)
+    auto& [name, field] = m_vecBitfields[static_cast<std::size_t>(index)];
+    if (ReadBitfield(name, *field, value, 1, 0) != BANK_OK)
         return 0;
-    return pField->m_nChanged;
+    return field->m_nChanged;
 }
 
 void CRegisterBankBase::SetAllChanged(bool changed)
@@ -241,16 +240,16 @@ void CRegisterBankBase::AddBitfield(const std::string& name, int width, int shif
 {
     if (m_mapBitfields.count(name))
         m_pOwner->Print("Duplicate register bit:  replacing register bit " + name, 1);
-    auto& pField = m_mapBitfields[name];
-    pField = std::make_unique<CBitfield>(width, shift, max, min, registerKey, description);
+    auto& field = m_mapBitfields[name];
+    field = std::make_unique<CBitfield>(width, shift, max, min, registerKey, description);
     // A replaced field keeps its place.
     for (auto& entry : m_vecBitfields)
         if (entry.first == name)
         {
-            entry.second = pField.get();
+            entry.second = field.get();
             return;
         }
-    m_vecBitfields.emplace_back(name, pField.get());
+    m_vecBitfields.emplace_back(name, field.get());
 }
 
 void CRegisterBankBase::ResetToDefaults()

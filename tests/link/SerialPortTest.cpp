@@ -512,22 +512,22 @@ public:
 TEST_F(CSerialPortTest, ReceivedBytesComeInBoundedBurstsBetweenTheHooks)
 {
     CBurstPort port;
-    int nNested = 0;
-    std::size_t nLargest = 0;
-    std::size_t nAtBegin = 0;
+    int nested = 0;
+    std::size_t largest = 0;
+    std::size_t atBegin = 0;
     port.SetReceiveBurstHooks(
         [&] {
             const std::size_t now = port.Received().size();
             std::lock_guard<std::mutex> lock(port.m_mxBurst);
             if (port.m_bInBurst)
-                ++nNested;
+                ++nested;
             port.m_bInBurst = true;
-            nAtBegin = now;
+            atBegin = now;
         },
         [&] {
             const std::size_t now = port.Received().size();
             std::lock_guard<std::mutex> lock(port.m_mxBurst);
-            nLargest = std::max(nLargest, now - nAtBegin);
+            largest = std::max(largest, now - atBegin);
             port.m_bInBurst = false;
         });
     ASSERT_EQ(port.OpenConnection(kPort), 1);
@@ -545,9 +545,9 @@ TEST_F(CSerialPortTest, ReceivedBytesComeInBoundedBurstsBetweenTheHooks)
     EXPECT_EQ(port.Received(), data);
     std::lock_guard<std::mutex> lock(port.m_mxBurst);
     EXPECT_FALSE(port.m_bInBurst);
-    EXPECT_EQ(nNested, 0);
+    EXPECT_EQ(nested, 0);
     EXPECT_EQ(port.m_nOutside, 0);
-    EXPECT_GT(nLargest, 0u);
-    EXPECT_LT(nLargest, static_cast<std::size_t>(CRS232::kMaxBurstBytes) + 127);
+    EXPECT_GT(largest, 0u);
+    EXPECT_LT(largest, static_cast<std::size_t>(CRS232::kMaxBurstBytes) + 127);
 }
 }
