@@ -14,12 +14,12 @@
 static void BM_FirmwareCommands(benchmark::State& state)
 {
     CVirtualBoard board;
-    const std::string strIn = "wr a500\rrd\rvol_up\rrd 3\rver\r";
+    const std::string in = "wr a500\rrd\rvol_up\rrd 3\rver\r";
     std::string out;
     for (auto _ : state)
     {
         out.clear();
-        board.Receive(strIn, out);
+        board.Receive(in, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 5);
@@ -57,22 +57,22 @@ BENCHMARK(BM_Noise);
 // 8 MB of chatter from the program to a reader on the slave side.
 static void BM_ProgramFlood(benchmark::State& state)
 {
-    constexpr std::size_t nBytes = 8 * 1024 * 1024;
+    constexpr std::size_t bytes = 8 * 1024 * 1024;
     for (auto _ : state)
     {
         // Start-up of the program is not counted.
-        std::vector<std::string> args = {"--flood", std::to_string(nBytes)};
+        std::vector<std::string> args = {"--flood", std::to_string(bytes)};
         if (state.range(0) != 0)
             args.push_back("--flood-random");
         CBoardProcess board(args);
         CTestPort port(board.GetSlavePath());
         const auto start = std::chrono::steady_clock::now();
-        const std::string str = port.ReadBytes(nBytes, std::chrono::seconds(60));
+        const std::string str = port.ReadBytes(bytes, std::chrono::seconds(60));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (str.size() != nBytes)
+        if (str.size() != bytes)
             state.SkipWithError("flood incomplete");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.SetLabel(state.range(0) != 0 ? "random" : "text");
 }
 BENCHMARK(BM_ProgramFlood)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -68,14 +68,14 @@ std::string LastLine(const fs::path& path, long size)
     if (tail.empty() || tail.back() != '\n')
         return {};
     tail.pop_back();
-    const std::size_t nStart = tail.rfind('\n');
-    return nStart == std::string::npos ? tail : tail.substr(nStart + 1);
+    const std::size_t start = tail.rfind('\n');
+    return start == std::string::npos ? tail : tail.substr(start + 1);
 }
 
 void BM_BatchFlood(benchmark::State& state)
 {
-    const std::uint64_t nBytes = FloodBytesForLines(static_cast<std::uint64_t>(state.range(0)), kSeed);
-    const std::vector<std::string> expected = FloodLines(nBytes, kSeed);
+    const std::uint64_t bytes = FloodBytesForLines(static_cast<std::uint64_t>(state.range(0)), kSeed);
+    const std::vector<std::string> expected = FloodLines(bytes, kSeed);
     long expectedBytes = 0;
     for (const std::string& line : expected)
         expectedBytes += static_cast<long>(line.size()) + 1;
@@ -87,7 +87,7 @@ void BM_BatchFlood(benchmark::State& state)
     {
         CScratchDir dir;
         std::ofstream(dir.Path() / "flood.txt") << "// the board floods while the script runs and after it\n";
-        CBoardProcess board({"--flood", std::to_string(nBytes), "--seed", std::to_string(kSeed)});
+        CBoardProcess board({"--flood", std::to_string(bytes), "--seed", std::to_string(kSeed)});
         if (board.GetSlavePath().empty())
         {
             state.SkipWithError("virtual board did not start");
@@ -239,14 +239,14 @@ BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ShowSetup(benchmark::State& state)
 {
     constexpr int kRuns = 20;
-    const long nLines = static_cast<long>(state.range(0));
+    const long lines = static_cast<long>(state.range(0));
     CScratchDir dir;
     {
         // What long setups hold: words, field settings, pauses and comments.
         static const char* const kLines[] = {"wr a500", "delay 350", "set RVol 7", "// level for the demo room",
                                              "set Taps 1", "wr 2b02", "set ASdt 2", ""};
         std::ofstream setup(dir.Path() / "setup.txt", std::ios::binary);
-        for (long i = 0; i < nLines; ++i)
+        for (long i = 0; i < lines; ++i)
             setup << kLines[i % std::size(kLines)] << '\n';
     }
     std::vector<double> samples;
@@ -271,7 +271,7 @@ void BM_ShowSetup(benchmark::State& state)
             samples.push_back(Seconds(end - start) * 1e3);
         }
     }
-    state.counters["lines"] = static_cast<double>(nLines);
+    state.counters["lines"] = static_cast<double>(lines);
     state.counters["runs"] = static_cast<double>(samples.size());
     state.counters["median_ms"] = Percentile(samples, 50);
     state.counters["p90_ms"] = Percentile(samples, 90);

@@ -71,12 +71,12 @@ void BM_Soak(benchmark::State& state)
     {
         CVXB2710App theApp;
         theApp.InitInstance();
-        CMainFrame* pFrame = theApp.GetMainFrame();
-        CVX2710SFView* pView = pFrame->GetView();
-        const bool exposed = QTest::qWaitForWindowExposed(pFrame);
-        pView->OpenConsole();
-        auto* pBox = qobject_cast<QAbstractButton*>(pView->Control(1001));
-        if (!exposed || !pBox || pView->GetProcessor().GetBoardLink()->GetPortNumber() != 1)
+        CMainFrame* frame = theApp.GetMainFrame();
+        CVX2710SFView* view = frame->GetView();
+        const bool exposed = QTest::qWaitForWindowExposed(frame);
+        view->OpenConsole();
+        auto* box = qobject_cast<QAbstractButton*>(view->Control(1001));
+        if (!exposed || !box || view->GetProcessor().GetBoardLink()->GetPortNumber() != 1)
         {
             state.SkipWithError("main window not shown, no check box 1001 or COM1 not open");
             return;
@@ -85,7 +85,7 @@ void BM_Soak(benchmark::State& state)
         QEventLoop loop;
         QTimer click;
         QObject::connect(&click, &QTimer::timeout, [&] {
-            QTest::mouseClick(pBox, Qt::LeftButton);
+            QTest::mouseClick(box, Qt::LeftButton);
             ++clicks;
         });
         int elapsed = 0;
@@ -94,7 +94,7 @@ void BM_Soak(benchmark::State& state)
             const double rss = VmRssKb() / 1024.0;
             const int fds = OpenDescriptors();
             std::printf("soak %4d s: resident %.1f MB, %d descriptors, console %d characters\n", elapsed / 1000,
-                        rss, fds, pView->GetDebuggerDlg()->OutputLength());
+                        rss, fds, view->GetDebuggerDlg()->OutputLength());
             std::fflush(stdout);
             if (elapsed == 0)
                 rssStart = rss, fdStart = fds;
@@ -105,7 +105,7 @@ void BM_Soak(benchmark::State& state)
             fdMax = std::max(fdMax, fds);
             rssEnd = rss, fdEnd = fds;
             if (elapsed == kSeconds * 500)
-                pView->GetProcessor().RunCommand("open 2");
+                view->GetProcessor().RunCommand("open 2");
             if (elapsed >= kSeconds * 1000)
                 loop.quit();
             elapsed += kSampleMs;

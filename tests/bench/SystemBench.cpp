@@ -123,10 +123,10 @@ private:
 // the last line is in the pane.
 void BM_ConsoleFlood(benchmark::State& state)
 {
-    const std::uint64_t nBytes = FloodBytesForLines(static_cast<std::uint64_t>(state.range(0)), kSeed);
+    const std::uint64_t bytes = FloodBytesForLines(static_cast<std::uint64_t>(state.range(0)), kSeed);
     std::vector<QString> expected;
     long longest = 0;
-    for (const std::string& line : FloodLines(nBytes, kSeed))
+    for (const std::string& line : FloodLines(bytes, kSeed))
     {
         expected.push_back(QString::fromStdString(line));
         longest = std::max(longest, static_cast<long>(line.size()));
@@ -138,7 +138,7 @@ void BM_ConsoleFlood(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state)
     {
-        CBoardProcess board({"--flood", std::to_string(nBytes), "--seed", std::to_string(kSeed)});
+        CBoardProcess board({"--flood", std::to_string(bytes), "--seed", std::to_string(kSeed)});
         if (board.GetSlavePath().empty())
         {
             state.SkipWithError("virtual board did not start");
@@ -153,21 +153,21 @@ void BM_ConsoleFlood(benchmark::State& state)
         view.OnInitialUpdate();
         view.OpenConsole();
         QCoreApplication::processEvents();
-        CDebuggerDlg* pConsole = view.GetDebuggerDlg();
+        CDebuggerDlg* console = view.GetDebuggerDlg();
         // For the analysis: with the window hidden the pane takes every line
         // but paints none, which shows what the painting costs.
         if (state.range(1) == 0)
-            pConsole->Window()->hide();
+            console->Window()->hide();
 
         QEventLoop loop;
-        CPaneWatch watch(pConsole->OutputEdit(), expected, loop);
+        CPaneWatch watch(console->OutputEdit(), expected, loop);
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         // Samples the pane size while the flood runs.
         QTimer sample;
         QObject::connect(&sample, &QTimer::timeout, &loop,
-                         [&] { maxPane = std::max<long>(maxPane, pConsole->OutputLength()); });
+                         [&] { maxPane = std::max<long>(maxPane, console->OutputLength()); });
 
         const Clock::time_point start = Clock::now();
         view.GetProcessor().RunCommand("open 2");
@@ -176,7 +176,7 @@ void BM_ConsoleFlood(benchmark::State& state)
         if (!watch.Done())
             loop.exec();
         const Clock::time_point end = Clock::now();
-        maxPane = std::max<long>(maxPane, pConsole->OutputLength());
+        maxPane = std::max<long>(maxPane, console->OutputLength());
         state.SetIterationTime(Seconds(end - start));
         seconds += Seconds(end - start);
         lines += static_cast<long>(watch.Seen());
@@ -192,15 +192,15 @@ void BM_ConsoleFlood(benchmark::State& state)
             return;
         }
         // The pane's own text, each line break counted as "\r\n".
-        const QTextDocument* pDocument = pConsole->OutputEdit()->document();
-        const long paneChars = pDocument->characterCount() - 1 + pDocument->blockCount() - 1;
+        const QTextDocument* document = console->OutputEdit()->document();
+        const long paneChars = document->characterCount() - 1 + document->blockCount() - 1;
         paneEnd = std::max(paneEnd, paneChars);
         // One line goes per print past the bound, so the size wanders a
         // little above it with the lengths of the lines coming and going.
         if (paneChars > CDebuggerDlg::kHardLimit + longest + 2)
         {
             state.SkipWithError(("pane not bounded: " + std::to_string(paneChars) + " characters, " +
-                                 std::to_string(pConsole->OutputLength()) + " counted").c_str());
+                                 std::to_string(console->OutputLength()) + " counted").c_str());
             return;
         }
     }
@@ -235,8 +235,8 @@ void BM_ClickToWire(benchmark::State& state)
     view.show();
     view.OnInitialUpdate();
     QCoreApplication::processEvents();
-    auto* pBox = qobject_cast<QAbstractButton*>(view.Control(1001));
-    if (!pBox || view.GetProcessor().GetBoardLink()->GetPortNumber() != 1)
+    auto* box = qobject_cast<QAbstractButton*>(view.Control(1001));
+    if (!box || view.GetProcessor().GetBoardLink()->GetPortNumber() != 1)
     {
         state.SkipWithError("no check box 1001 or COM1 not open");
         return;
@@ -253,9 +253,9 @@ void BM_ClickToWire(benchmark::State& state)
             // The click happens at the release; Qt repaints the box at
             // the press and again at the release, before it reports the
             // click.
-            QTest::mousePress(pBox, Qt::LeftButton);
+            QTest::mousePress(box, Qt::LeftButton);
             const Clock::time_point start = Clock::now();
-            QTest::mouseRelease(pBox, Qt::LeftButton);
+            QTest::mouseRelease(box, Qt::LeftButton);
             const Clock::time_point returned = Clock::now();
             const bool arrived = line.TakeUntil('\r', wire, std::chrono::milliseconds(1000));
             const Clock::time_point end = Clock::now();
@@ -301,10 +301,10 @@ void BM_Synchronize(benchmark::State& state)
     constexpr std::array<int, 6> kLabelIds = {1122, 1125, 1127, 1123, 1126, 1128};
     std::array<int, 6> boardWords{};
     std::array<QLabel*, 6> labels{};
-    CRegisterBank* pBank = view.GetProcessor().GetBank();
+    CRegisterBank* bank = view.GetProcessor().GetBank();
     for (int n = 0; n < 6; ++n)
     {
-        pBank->GetRegister(n, boardWords[n], 1);
+        bank->GetRegister(n, boardWords[n], 1);
         labels[n] = qobject_cast<QLabel*>(view.Control(kLabelIds[n]));
         if (!labels[n])
         {
@@ -322,8 +322,8 @@ void BM_Synchronize(benchmark::State& state)
         }
         return true;
     };
-    auto* pButton = qobject_cast<QAbstractButton*>(view.Control(1130));
-    if (!pButton || !RunUntil([&] { return shows(boardWords); }, 5000))
+    auto* button = qobject_cast<QAbstractButton*>(view.Control(1130));
+    if (!button || !RunUntil([&] { return shows(boardWords); }, 5000))
     {
         state.SkipWithError("no Synchronize button, or the panel does not show the board's words");
         return;
@@ -341,7 +341,7 @@ void BM_Synchronize(benchmark::State& state)
             for (int n = 0; n < 6; ++n)
             {
                 stale[n] ^= 0x0010 << (i % 8);
-                pBank->SetRegister(n, stale[n], 1);
+                bank->SetRegister(n, stale[n], 1);
             }
             view.PostRefresh(0);
             if (!RunUntil([&] { return shows(stale); }, 5000))
@@ -350,7 +350,7 @@ void BM_Synchronize(benchmark::State& state)
                 return;
             }
             const Clock::time_point start = Clock::now();
-            QTest::mouseClick(pButton, Qt::LeftButton);
+            QTest::mouseClick(button, Qt::LeftButton);
             const bool shown = RunUntil([&] { return shows(boardWords); }, 5000);
             const Clock::time_point end = Clock::now();
             if (!shown)

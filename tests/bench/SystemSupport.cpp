@@ -19,10 +19,10 @@ long StatusKb(pid_t nPid, const char* pszField)
     const std::string path = nPid == 0 ? "/proc/self/status" : "/proc/" + std::to_string(nPid) + "/status";
     std::ifstream in(path);
     std::string line;
-    const std::size_t nField = std::strlen(pszField);
+    const std::size_t field = std::strlen(pszField);
     while (std::getline(in, line))
-        if (line.compare(0, nField, pszField) == 0 && line.size() > nField && line[nField] == ':')
-            return std::strtol(line.c_str() + nField + 1, nullptr, 10);
+        if (line.compare(0, field, pszField) == 0 && line.size() > field && line[field] == ':')
+            return std::strtol(line.c_str() + field + 1, nullptr, 10);
     return 0;
 }
 } // namespace
@@ -44,9 +44,9 @@ std::vector<std::string> FloodLines(std::uint64_t nBytes, std::uint64_t nSeed)
 
 std::uint64_t FloodBytesForLines(std::uint64_t nLines, std::uint64_t nSeed)
 {
-    const std::uint64_t nSample = 1u << 20;
-    const std::size_t nSampleLines = FloodLines(nSample, nSeed).size();
-    return static_cast<std::uint64_t>(std::ceil(static_cast<double>(nLines) * nSample / nSampleLines));
+    const std::uint64_t sample = 1u << 20;
+    const std::size_t sampleLines = FloodLines(sample, nSeed).size();
+    return static_cast<std::uint64_t>(std::ceil(static_cast<double>(nLines) * sample / sampleLines));
 }
 
 long VmRssKb(pid_t nPid)

@@ -40,8 +40,8 @@ TEST(SyncPrintQueueTest, OtherThreadWaitsUntilDeliveredInOrder)
         },
         [&] { ++rec.nWakes; });
     constexpr int kLines = 200;
-    std::atomic<int> nEarly{0};
-    std::atomic<bool> bDone{false};
+    std::atomic<int> early{0};
+    std::atomic<bool> done{false};
     std::thread sender([&] {
         EXPECT_FALSE(queue.OnOwnerThread());
         for (int i = 0; i < kLines; ++i)
@@ -49,18 +49,18 @@ TEST(SyncPrintQueueTest, OtherThreadWaitsUntilDeliveredInOrder)
             queue.Send("line " + std::to_string(i), 1);
             // Send returns only once its line is shown.
             if (rec.nDelivered < i + 1)
-                ++nEarly;
+                ++early;
         }
-        bDone = true;
+        done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!bDone && std::chrono::steady_clock::now() < deadline)
+    while (!done && std::chrono::steady_clock::now() < deadline)
         queue.Service();
     sender.join();
     ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kLines));
     for (int i = 0; i < kLines; ++i)
         EXPECT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
-    EXPECT_EQ(nEarly, 0);
+    EXPECT_EQ(early, 0);
     EXPECT_EQ(rec.nWakes, kLines);
 }
 
@@ -105,8 +105,8 @@ TEST(SyncPrintQueueTest, BurstsKeepOrderAndEndBurstWaitsForDelivery)
         [&] { ++rec.nWakes; });
     constexpr int kBursts = 50;
     constexpr int kPerBurst = 300;
-    std::atomic<int> nEarly{0};
-    std::atomic<bool> bDone{false};
+    std::atomic<int> early{0};
+    std::atomic<bool> done{false};
     std::thread sender([&] {
         int n = 0;
         for (int b = 0; b < kBursts; ++b)
@@ -119,22 +119,22 @@ TEST(SyncPrintQueueTest, BurstsKeepOrderAndEndBurstWaitsForDelivery)
             queue.EndBurst();
             queue.EndBurst();
             if (rec.nDelivered < n)
-                ++nEarly;
+                ++early;
             // A line outside a burst is still waited for on its own.
             queue.Send("line " + std::to_string(n++), 1);
             if (rec.nDelivered < n)
-                ++nEarly;
+                ++early;
         }
-        bDone = true;
+        done = true;
     });
-    ServiceUntil(queue, [&] { return bDone.load(); });
+    ServiceUntil(queue, [&] { return done.load(); });
     sender.join();
     queue.Service();
     constexpr int kLines = kBursts * (kPerBurst + 1);
     ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kLines));
     for (int i = 0; i < kLines; ++i)
         ASSERT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
-    EXPECT_EQ(nEarly, 0);
+    EXPECT_EQ(early, 0);
 }
 
 TEST(SyncPrintQueueTest, BurstOnOwnerThreadDeliversAtOnce)
@@ -159,35 +159,35 @@ TEST(SyncPrintQueueTest, SenderWaitsAtTheBoundUntilThereIsRoom)
         },
         [&] { ++rec.nWakes; });
     constexpr int kLines = static_cast<int>(CSyncPrintQueue::kMaxLines) * 3;
-    std::atomic<int> nSent{0};
-    std::atomic<bool> bDone{false};
+    std::atomic<int> sent{0};
+    std::atomic<bool> done{false};
     std::thread sender([&] {
         queue.BeginBurst();
         for (int i = 0; i < kLines; ++i)
         {
             queue.Send("line " + std::to_string(i), 1);
-            ++nSent;
+            ++sent;
         }
         queue.EndBurst();
-        bDone = true;
+        done = true;
     });
     // Nobody delivers: the sender stops at the bound.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (nSent < static_cast<int>(CSyncPrintQueue::kMaxLines) && std::chrono::steady_clock::now() < deadline)
+    while (sent < static_cast<int>(CSyncPrintQueue::kMaxLines) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    ASSERT_EQ(nSent, static_cast<int>(CSyncPrintQueue::kMaxLines));
+    ASSERT_EQ(sent, static_cast<int>(CSyncPrintQueue::kMaxLines));
     // However long we look, it stays there (the sender is held in Send).
     for (int i = 0; i < 1000; ++i)
         std::this_thread::yield();
-    EXPECT_EQ(nSent, static_cast<int>(CSyncPrintQueue::kMaxLines));
+    EXPECT_EQ(sent, static_cast<int>(CSyncPrintQueue::kMaxLines));
     EXPECT_EQ(rec.nDelivered, 0);
 
     // A slow deliverer: at any time the sender is at most the bound ahead.
-    int nMaxAhead = 0;
+    int maxAhead = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!bDone && std::chrono::steady_clock::now() < end)
+    while (!done && std::chrono::steady_clock::now() < end)
     {
-        nMaxAhead = std::max(nMaxAhead, nSent - rec.nDelivered);
+        maxAhead = std::max(maxAhead, sent - rec.nDelivered);
         queue.Service();
     }
     sender.join();
@@ -195,7 +195,7 @@ TEST(SyncPrintQueueTest, SenderWaitsAtTheBoundUntilThereIsRoom)
     ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kLines));
     for (int i = 0; i < kLines; ++i)
         ASSERT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
-    EXPECT_LE(nMaxAhead, static_cast<int>(CSyncPrintQueue::kMaxLines));
+    EXPECT_LE(maxAhead, static_cast<int>(CSyncPrintQueue::kMaxLines));
 }
 
 TEST(SyncPrintQueueTest, BoundCountsBytesToo)
@@ -205,22 +205,22 @@ TEST(SyncPrintQueueTest, BoundCountsBytesToo)
                           [&] { ++rec.nWakes; });
     const std::string big(64 * 1024, 'x');
     const int kFit = static_cast<int>(CSyncPrintQueue::kMaxBytes / big.size());
-    std::atomic<int> nSent{0};
+    std::atomic<int> sent{0};
     std::thread sender([&] {
         queue.BeginBurst();
         for (int i = 0; i < kFit * 2; ++i)
         {
             queue.Send(big, 1);
-            ++nSent;
+            ++sent;
         }
         queue.EndBurst();
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (nSent < kFit && std::chrono::steady_clock::now() < deadline)
+    while (sent < kFit && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     for (int i = 0; i < 1000; ++i)
         std::this_thread::yield();
-    EXPECT_EQ(nSent, kFit);
+    EXPECT_EQ(sent, kFit);
     ServiceUntil(queue, [&] { return rec.astrLines.size() == static_cast<std::size_t>(kFit * 2); });
     sender.join();
     EXPECT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kFit * 2));
@@ -231,26 +231,26 @@ TEST(SyncPrintQueueTest, ShutdownReleasesSenderAtTheBound)
     Recorder rec;
     CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
                           [&] { ++rec.nWakes; });
-    std::atomic<int> nSent{0};
-    std::atomic<bool> bDone{false};
+    std::atomic<int> sent{0};
+    std::atomic<bool> done{false};
     std::thread sender([&] {
         queue.BeginBurst();
         for (std::size_t i = 0; i < CSyncPrintQueue::kMaxLines * 2; ++i)
         {
             queue.Send("full", 1);
-            ++nSent;
+            ++sent;
         }
         queue.EndBurst();
-        bDone = true;
+        done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (nSent < static_cast<int>(CSyncPrintQueue::kMaxLines) && std::chrono::steady_clock::now() < deadline)
+    while (sent < static_cast<int>(CSyncPrintQueue::kMaxLines) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    ASSERT_EQ(nSent, static_cast<int>(CSyncPrintQueue::kMaxLines));
-    EXPECT_FALSE(bDone);
+    ASSERT_EQ(sent, static_cast<int>(CSyncPrintQueue::kMaxLines));
+    EXPECT_FALSE(done);
     queue.Shutdown();
     sender.join();
-    EXPECT_TRUE(bDone);
+    EXPECT_TRUE(done);
     queue.Service();
     EXPECT_TRUE(rec.astrLines.empty());
 }
@@ -260,28 +260,28 @@ TEST(SyncPrintQueueTest, ShutdownReleasesSenderWaitingInEndBurst)
     Recorder rec;
     CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
                           [&] { ++rec.nWakes; });
-    std::atomic<bool> bQueued{false};
-    std::atomic<bool> bDone{false};
+    std::atomic<bool> queued{false};
+    std::atomic<bool> done{false};
     std::thread sender([&] {
         queue.BeginBurst();
         queue.Send("one", 1);
         queue.Send("two", 1);
-        bQueued = true;
+        queued = true;
         queue.EndBurst();
-        bDone = true;
+        done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!bQueued && std::chrono::steady_clock::now() < deadline)
+    while (!queued && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    ASSERT_TRUE(bQueued);
+    ASSERT_TRUE(queued);
     for (int i = 0; i < 1000; ++i)
         std::this_thread::yield();
     // Nothing delivered yet, so EndBurst is still waiting.
-    EXPECT_FALSE(bDone);
+    EXPECT_FALSE(done);
     EXPECT_EQ(rec.nWakes, 1);
     queue.Shutdown();
     sender.join();
-    EXPECT_TRUE(bDone);
+    EXPECT_TRUE(done);
     queue.Service();
     EXPECT_TRUE(rec.astrLines.empty());
 }

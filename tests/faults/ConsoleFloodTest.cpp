@@ -21,8 +21,8 @@ namespace
 // Characters in the pane as the user has them, each line break as "\r\n".
 long PaneChars(const CDebuggerDlg& console)
 {
-    const QTextDocument* pDocument = console.OutputEdit()->document();
-    return pDocument->characterCount() - 1 + (pDocument->blockCount() - 1);
+    const QTextDocument* document = console.OutputEdit()->document();
+    return document->characterCount() - 1 + (document->blockCount() - 1);
 }
 
 // The largest the pane may be: the hard limit plus one print.

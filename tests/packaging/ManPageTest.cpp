@@ -13,13 +13,13 @@ namespace
 std::string HelpOf(const std::string& program)
 {
     std::string text;
-    std::FILE* pPipe = ::popen((program + " --help").c_str(), "r");
-    if (!pPipe)
+    std::FILE* pipe = ::popen((program + " --help").c_str(), "r");
+    if (!pipe)
         return text;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0;)
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         text.append(buffer, n);
-    ::pclose(pPipe);
+    ::pclose(pipe);
     return text;
 }
 

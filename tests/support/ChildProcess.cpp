@@ -75,46 +75,46 @@ CChildProcess::CChildProcess(const SOptions& options)
     int inPipe[2] = {-1, -1};
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
-    int nIn = -1;
+    int stdinFd = -1;
     if (options.bStdinNull)
-        nIn = OpenForChild("/dev/null", O_RDONLY);
+        stdinFd = OpenForChild("/dev/null", O_RDONLY);
     else if (pipe2(inPipe, O_CLOEXEC) == 0)
-        nIn = inPipe[0];
-    int nOut = -1;
+        stdinFd = inPipe[0];
+    int stdoutFd = -1;
     if (!options.strStdoutFile.empty())
-        nOut = OpenForChild(options.strStdoutFile, O_WRONLY | O_CREAT | O_TRUNC);
+        stdoutFd = OpenForChild(options.strStdoutFile, O_WRONLY | O_CREAT | O_TRUNC);
     else if (pipe2(outPipe, O_CLOEXEC) == 0)
-        nOut = outPipe[1];
-    int nErr = -1;
+        stdoutFd = outPipe[1];
+    int stderrFd = -1;
     switch (options.stderrTo)
     {
-    case EStderr::Null: nErr = OpenForChild("/dev/null", O_WRONLY); break;
-    case EStderr::Inherit: nErr = ::fcntl(2, F_DUPFD_CLOEXEC, 3); break;
-    case EStderr::File: nErr = OpenForChild(options.strStderrFile, O_WRONLY | O_CREAT | O_TRUNC); break;
+    case EStderr::Null: stderrFd = OpenForChild("/dev/null", O_WRONLY); break;
+    case EStderr::Inherit: stderrFd = ::fcntl(2, F_DUPFD_CLOEXEC, 3); break;
+    case EStderr::File: stderrFd = OpenForChild(options.strStderrFile, O_WRONLY | O_CREAT | O_TRUNC); break;
     case EStderr::Pipe:
         if (pipe2(errPipe, O_CLOEXEC) == 0)
-            nErr = errPipe[1];
+            stderrFd = errPipe[1];
         break;
-    case EStderr::Stdout: nErr = ::fcntl(nOut, F_DUPFD_CLOEXEC, 3); break;
+    case EStderr::Stdout: stderrFd = ::fcntl(stdoutFd, F_DUPFD_CLOEXEC, 3); break;
     }
-    const char* pszDir = options.strDir.empty() ? nullptr : options.strDir.c_str();
-    const bool bRemoveDir = options.bRemoveDir;
+    const char* dir = options.strDir.empty() ? nullptr : options.strDir.c_str();
+    const bool removeDir = options.bRemoveDir;
 
-    if (nIn >= 0 && nOut >= 0 && nErr >= 0)
+    if (stdinFd >= 0 && stdoutFd >= 0 && stderrFd >= 0)
         m_nPid = fork();
     if (m_nPid == 0)
     {
-        dup2(nIn, 0);
-        dup2(nOut, 1);
-        dup2(nErr, 2);
-        if (pszDir && (chdir(pszDir) != 0 || (bRemoveDir && rmdir(pszDir) != 0)))
+        dup2(stdinFd, 0);
+        dup2(stdoutFd, 1);
+        dup2(stderrFd, 2);
+        if (dir && (chdir(dir) != 0 || (removeDir && rmdir(dir) != 0)))
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    CloseFd(nIn);
-    CloseFd(nOut);
-    CloseFd(nErr);
+    CloseFd(stdinFd);
+    CloseFd(stdoutFd);
+    CloseFd(stderrFd);
     m_nStdin = inPipe[1];
     m_nStdout = outPipe[0];
     m_nStderr = errPipe[0];
@@ -136,11 +136,11 @@ bool CChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeou
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;)
     {
-        const std::size_t nEnd = m_strBuffered.find('\n');
-        if (nEnd != std::string::npos)
+        const std::size_t end = m_strBuffered.find('\n');
+        if (end != std::string::npos)
         {
-            line = m_strBuffered.substr(0, nEnd);
-            m_strBuffered.erase(0, nEnd + 1);
+            line = m_strBuffered.substr(0, end);
+            m_strBuffered.erase(0, end + 1);
             return true;
         }
         if (m_nStdout < 0)

@@ -49,14 +49,14 @@ void CTestPort::Flush()
 
 bool CTestPort::Send(const std::string& str)
 {
-    std::size_t nDone = 0;
+    std::size_t done = 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-    while (nDone < str.size())
+    while (done < str.size())
     {
-        const ssize_t n = write(m_nFd, str.data() + nDone, str.size() - nDone);
+        const ssize_t n = write(m_nFd, str.data() + done, str.size() - done);
         if (n > 0)
         {
-            nDone += static_cast<std::size_t>(n);
+            done += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -76,10 +76,10 @@ std::string CTestPort::ReadUntil(const std::function<bool(const std::string&)>& 
     while (m_nFd >= 0 && !done(str))
     {
         pollfd fd{m_nFd, POLLIN, 0};
-        const int nReady = poll(&fd, 1, RemainingMs(deadline));
-        if (nReady == 0)
+        const int ready = poll(&fd, 1, RemainingMs(deadline));
+        if (ready == 0)
             break;
-        if (nReady < 0)
+        if (ready < 0)
         {
             if (errno == EINTR)
                 continue;
@@ -101,10 +101,10 @@ std::string CTestPort::ReadAnswer(int nPrompts, std::chrono::milliseconds timeou
 {
     return ReadUntil(
         [nPrompts](const std::string& str) {
-            int nSeen = 0;
+            int seen = 0;
             for (char c : str)
-                nSeen += c == '>';
-            return nSeen >= nPrompts && !str.empty() && str.back() == '>';
+                seen += c == '>';
+            return seen >= nPrompts && !str.empty() && str.back() == '>';
         },
         timeout);
 }
@@ -124,14 +124,14 @@ std::string CTestPort::ReadBytes(std::size_t nBytes, std::chrono::milliseconds t
 std::vector<std::string> AnswerLines(const std::string& strAnswer)
 {
     std::vector<std::string> lines;
-    std::size_t nPos = 0;
+    std::size_t pos = 0;
     for (;;)
     {
-        const std::size_t nEnd = strAnswer.find("\r\n", nPos);
-        if (nEnd == std::string::npos)
+        const std::size_t end = strAnswer.find("\r\n", pos);
+        if (end == std::string::npos)
             break;
-        lines.push_back(strAnswer.substr(nPos, nEnd - nPos));
-        nPos = nEnd + 2;
+        lines.push_back(strAnswer.substr(pos, end - pos));
+        pos = end + 2;
     }
     return lines;
 }

@@ -15,14 +15,14 @@
 
 namespace testsupport
 {
-std::string Text(QWidget* pWidget)
+std::string Text(QWidget* widget)
 {
-    if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
-        return pLabel->text().toStdString();
-    if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
-        return pGroup->title().toStdString();
-    if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
-        return pButton->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text().toStdString();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text().toStdString();
     return std::string();
 }
 
@@ -44,10 +44,10 @@ QPoint SliderHandleCentre(QSlider* pSlider)
     return pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider).center();
 }
 
-bool IsChecked(QWidget* pWidget)
+bool IsChecked(QWidget* widget)
 {
-    auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
-    return pButton && pButton->isChecked();
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    return button && button->isChecked();
 }
 }
 
@@ -85,9 +85,9 @@ void CViewFixture::TearDown()
 
 QWidget* CViewFixture::Control(int id) const
 {
-    QWidget* pWidget = m_pView->Control(id);
-    EXPECT_NE(pWidget, nullptr) << "no control " << id;
-    return pWidget;
+    QWidget* widget = m_pView->Control(id);
+    EXPECT_NE(widget, nullptr) << "no control " << id;
+    return widget;
 }
 
 int CViewFixture::Register(int index)
@@ -107,9 +107,9 @@ std::vector<int> CViewFixture::Registers()
 
 bool CViewFixture::Marked(int id) const
 {
-    QAction* pAction = m_pMenu ? m_pMenu->Action(id) : nullptr;
-    EXPECT_NE(pAction, nullptr) << "no item " << id;
-    return pAction && pAction->isChecked();
+    QAction* action = m_pMenu ? m_pMenu->Action(id) : nullptr;
+    EXPECT_NE(action, nullptr) << "no item " << id;
+    return action && action->isChecked();
 }
 
 std::vector<int> CViewFixture::MarkedOf(const std::vector<int>& ids) const
@@ -128,7 +128,7 @@ std::vector<int> CViewFixture::MarkedIn(int first, int last) const
     std::vector<int> marked;
     for (int id = first; id <= last; ++id)
     {
-        if (QAction* pAction = m_pMenu ? m_pMenu->Action(id) : nullptr; pAction && pAction->isChecked())
+        if (QAction* action = m_pMenu ? m_pMenu->Action(id) : nullptr; action && action->isChecked())
             marked.push_back(id);
     }
     return marked;

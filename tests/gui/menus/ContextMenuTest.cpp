@@ -33,17 +33,17 @@ TEST_F(ContextMenu, EachBlockPopsUpItsOwnSubmenu)
     };
     for (const SCase& c : cases)
     {
-        const QWidget* pBox = m_pView->Control(c.nGroupBox);
-        ASSERT_NE(pBox, nullptr) << c.nGroupBox;
-        const QRect box = pBox->geometry();
+        const QWidget* groupBox = m_pView->Control(c.nGroupBox);
+        ASSERT_NE(groupBox, nullptr) << c.nGroupBox;
+        const QRect box = groupBox->geometry();
         // Anywhere in the outer rectangle, corners included.
         for (const QPoint& point : {box.center(), box.topLeft(), box.bottomRight()})
         {
-            QMenu* pPopup = m_pView->ContextMenuAt(m_pView->mapToGlobal(point));
-            ASSERT_NE(pPopup, nullptr) << c.nGroupBox;
+            QMenu* popup = m_pView->ContextMenuAt(m_pView->mapToGlobal(point));
+            ASSERT_NE(popup, nullptr) << c.nGroupBox;
             // The menu bar's own submenu, so the same marks.
-            EXPECT_EQ(pPopup, m_pMenu->RegsMenu(c.path)) << c.nGroupBox;
-            EXPECT_EQ(pPopup->title().toStdString(), c.pszTitle) << c.nGroupBox;
+            EXPECT_EQ(popup, m_pMenu->RegsMenu(c.path)) << c.nGroupBox;
+            EXPECT_EQ(popup->title().toStdString(), c.pszTitle) << c.nGroupBox;
         }
         EXPECT_EQ(m_pView->ContextMenuAt(m_pView->mapToGlobal(box.topLeft() - QPoint(1, 1))), m_pMenu->RegsMenu())
             << c.nGroupBox << " outside its corner";
@@ -54,10 +54,10 @@ TEST_F(ContextMenu, ControlInsideABlockCountsForTheBlock)
 {
     m_pView->OnCommand(32848); // HDD = 1
     Pump();
-    QMenu* pPopup = m_pView->ContextMenuAt(m_pView->mapToGlobal(CentreOf(m_pView->Control(1084))));
-    ASSERT_EQ(pPopup, m_pMenu->RegsMenu({4}));
-    EXPECT_EQ(pPopup->actions().front()->text(), "HD&D");
-    EXPECT_TRUE(pPopup->actions().front()->isChecked());
+    QMenu* popup = m_pView->ContextMenuAt(m_pView->mapToGlobal(CentreOf(m_pView->Control(1084))));
+    ASSERT_EQ(popup, m_pMenu->RegsMenu({4}));
+    EXPECT_EQ(popup->actions().front()->text(), "HD&D");
+    EXPECT_TRUE(popup->actions().front()->isChecked());
 
     // The lists and sliders sit inside their boxes.
     EXPECT_EQ(m_pView->ContextMenuAt(m_pView->mapToGlobal(CentreOf(m_pView->Control(106)))), m_pMenu->RegsMenu({6, 1}));
@@ -78,9 +78,9 @@ TEST_F(ContextMenu, RightClickShowsThePopupAtTheMouse)
     QContextMenuEvent event(QContextMenuEvent::Mouse, local, global);
     QApplication::sendEvent(m_pView.get(), &event);
 
-    QMenu* pTGain = m_pMenu->RegsMenu({6, 1});
-    ASSERT_TRUE(PumpUntil([&] { return pTGain->isVisible(); }));
-    EXPECT_EQ(pTGain->geometry().topLeft(), global);
-    EXPECT_EQ(pTGain->actions().back()->text(), "&Mic");
-    pTGain->hide();
+    QMenu* tGain = m_pMenu->RegsMenu({6, 1});
+    ASSERT_TRUE(PumpUntil([&] { return tGain->isVisible(); }));
+    EXPECT_EQ(tGain->geometry().topLeft(), global);
+    EXPECT_EQ(tGain->actions().back()->text(), "&Mic");
+    tGain->hide();
 }

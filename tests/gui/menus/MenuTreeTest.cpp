@@ -19,24 +19,24 @@ namespace
 // for a radio mark.
 void Dump(const QMenu* pMenu, int depth, std::string& out)
 {
-    for (const QAction* pAction : pMenu->actions())
+    for (const QAction* action : pMenu->actions())
     {
         out += std::string(2 * depth, ' ');
-        if (pAction->menu())
+        if (action->menu())
         {
-            out += "> " + pAction->text().toStdString() + "\n";
-            Dump(pAction->menu(), depth + 1, out);
+            out += "> " + action->text().toStdString() + "\n";
+            Dump(action->menu(), depth + 1, out);
             continue;
         }
-        if (pAction->isSeparator())
+        if (action->isSeparator())
         {
             out += "-\n";
             continue;
         }
-        out += std::to_string(pAction->data().toInt());
-        if (pAction->isCheckable())
-            out += pAction->actionGroup() && pAction->actionGroup()->isExclusive() ? " ( )" : " [ ]";
-        out += " " + pAction->text().toStdString() + "\n";
+        out += std::to_string(action->data().toInt());
+        if (action->isCheckable())
+            out += action->actionGroup() && action->actionGroup()->isExclusive() ? " ( )" : " [ ]";
+        out += " " + action->text().toStdString() + "\n";
     }
 }
 
@@ -168,10 +168,10 @@ TEST_F(MenuTree, BarHoldsMenu128InOrder)
         "  57664 &About VXB2710...\n";
 
     std::string actual;
-    for (const QAction* pTop : m_menuBar.actions())
+    for (const QAction* top : m_menuBar.actions())
     {
-        actual += "> " + pTop->text().toStdString() + "\n";
-        Dump(pTop->menu(), 1, actual);
+        actual += "> " + top->text().toStdString() + "\n";
+        Dump(top->menu(), 1, actual);
     }
     EXPECT_EQ(actual, expected);
 }

@@ -52,39 +52,39 @@ struct SValueMenu
 
 void CollectValueMenus(QMenu* pMenu, const std::string& parent, std::vector<SValueMenu>& out)
 {
-    for (QAction* pAction : pMenu->actions())
+    for (QAction* action : pMenu->actions())
     {
-        if (!pAction->menu())
+        if (!action->menu())
             continue;
-        const std::string title = WithoutMnemonic(pAction->text());
+        const std::string title = WithoutMnemonic(action->text());
         bool values = false;
-        for (QAction* pItem : pAction->menu()->actions())
-            values = values || (!pItem->menu() && pItem->actionGroup());
+        for (QAction* item : action->menu()->actions())
+            values = values || (!item->menu() && item->actionGroup());
         if (values)
-            out.push_back({title, parent, pAction->menu()});
-        CollectValueMenus(pAction->menu(), title, out);
+            out.push_back({title, parent, action->menu()});
+        CollectValueMenus(action->menu(), title, out);
     }
 }
 
 // The text a control shows: a label's, a caption, a list's current item, or
 // a push radio's caption while it is pressed.
-std::string ShownText(const SPanelControlDef& def, QWidget* pWidget)
+std::string ShownText(const SPanelControlDef& def, QWidget* widget)
 {
-    if (auto* pList = qobject_cast<QComboBox*>(pWidget))
-        return pList->currentText().toStdString();
+    if (auto* list = qobject_cast<QComboBox*>(widget))
+        return list->currentText().toStdString();
     if (def.eKind == EPanelKind::PushRadio)
-        return testsupport::IsChecked(pWidget) ? testsupport::Text(pWidget) : std::string();
+        return testsupport::IsChecked(widget) ? testsupport::Text(widget) : std::string();
     if (def.eKind == EPanelKind::Label || def.eKind == EPanelKind::GroupBox)
-        return testsupport::Text(pWidget);
+        return testsupport::Text(widget);
     return {};
 }
 
 std::string MarkedText(QMenu* pMenu)
 {
-    for (QAction* pItem : pMenu->actions())
+    for (QAction* item : pMenu->actions())
     {
-        if (pItem->actionGroup() && pItem->isChecked())
-            return WithoutMnemonic(pItem->text());
+        if (item->actionGroup() && item->isChecked())
+            return WithoutMnemonic(item->text());
     }
     return {};
 }
@@ -152,11 +152,11 @@ protected:
         std::map<std::string, std::string> shares; // Taps: share name -> text
         for (const SPanelControlDef& def : PanelControlDefs())
         {
-            QWidget* pWidget = m_pView->Control(def.nId);
+            QWidget* widget = m_pView->Control(def.nId);
             const std::string place = "control " + std::to_string(def.nId);
             // Labels and captions read "<field>: <text>" or "<field> (<share>): <text>".
             const std::string s = def.eKind == EPanelKind::Label || def.eKind == EPanelKind::GroupBox
-                ? ShownText(def, pWidget)
+                ? ShownText(def, widget)
                 : std::string();
             const std::size_t colon = s.find(": ");
             if (colon != std::string::npos && (s.rfind(field + ": ", 0) == 0 || s.rfind(field + " (", 0) == 0))
@@ -170,13 +170,13 @@ protected:
             }
             if (!def.pszField || def.pszField != field)
                 continue;
-            if (auto* pList = qobject_cast<QComboBox*>(pWidget))
-                shown[place] = pList->currentText().toStdString();
-            else if (auto* pBox = qobject_cast<QCheckBox*>(pWidget))
-                shown[place] = def.eKind == EPanelKind::EnableBox ? (pBox->isChecked() ? "enabled" : "disabled")
-                                                                  : (pBox->isChecked() ? "on" : "off");
-            else if (auto* pButton = qobject_cast<QPushButton*>(pWidget); pButton && pButton->isChecked())
-                shown["radios of " + field] = pButton->text().toStdString();
+            if (auto* list = qobject_cast<QComboBox*>(widget))
+                shown[place] = list->currentText().toStdString();
+            else if (auto* box = qobject_cast<QCheckBox*>(widget))
+                shown[place] = def.eKind == EPanelKind::EnableBox ? (box->isChecked() ? "enabled" : "disabled")
+                                                                  : (box->isChecked() ? "on" : "off");
+            else if (auto* button = qobject_cast<QPushButton*>(widget); button && button->isChecked())
+                shown["radios of " + field] = button->text().toStdString();
         }
         if (!shares.empty())
             shown["labels"] = "NEC " + shares["NEC"] + ", AEC " + shares["AEC"];

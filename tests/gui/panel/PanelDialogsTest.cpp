@@ -23,9 +23,9 @@ protected:
     // takes it, unless it lets mouse events through.
     void ClickView(const QPoint& point, Qt::KeyboardModifiers modifiers = {})
     {
-        QWindow* pWindow = m_pView->windowHandle();
-        ASSERT_NE(pWindow, nullptr);
-        QTest::mouseClick(pWindow, Qt::LeftButton, modifiers, point);
+        QWindow* window = m_pView->windowHandle();
+        ASSERT_NE(window, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, modifiers, point);
         Pump();
     }
     QPoint CentreOf(int id) const { return m_pView->Control(id)->geometry().center(); }
@@ -87,9 +87,9 @@ TEST_F(PanelDialogs, CommandsOpenTheDialogs)
     m_pView->OnCommand(32933);
     EXPECT_TRUE(RegistersOpen());
     // Again: the open one is kept.
-    QDialog* pWindow = m_pView->GetRegisterDlg()->Window();
+    QDialog* window = m_pView->GetRegisterDlg()->Window();
     m_pView->OnCommand(32933);
-    EXPECT_EQ(m_pView->GetRegisterDlg()->Window(), pWindow);
+    EXPECT_EQ(m_pView->GetRegisterDlg()->Window(), window);
 }
 
 TEST_F(PanelDialogs, RefreshReachesTheOpenRegisterDialog)

@@ -142,24 +142,24 @@ TEST_F(PanelForm, KindsMapToWidgets)
     EXPECT_TRUE(qobject_cast<QComboBox*>(Control(105)));
     EXPECT_EQ(qobject_cast<QComboBox*>(Control(105))->itemText(2), "9.5 dB");
     EXPECT_EQ(qobject_cast<QComboBox*>(Control(107))->itemText(0), "none");
-    auto* pHidden = qobject_cast<QComboBox*>(Control(104));
-    ASSERT_TRUE(pHidden);
-    EXPECT_FALSE(pHidden->isVisible());
-    EXPECT_EQ(pHidden->count(), 16);
-    EXPECT_EQ(pHidden->itemText(15), "mute");
+    auto* hidden = qobject_cast<QComboBox*>(Control(104));
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(hidden->count(), 16);
+    EXPECT_EQ(hidden->itemText(15), "mute");
     EXPECT_TRUE(Control(105)->isVisible());
 
-    auto* pSlider = qobject_cast<QSlider*>(Control(1137));
-    ASSERT_TRUE(pSlider);
-    EXPECT_EQ(pSlider->orientation(), Qt::Horizontal);
-    EXPECT_EQ(pSlider->minimum(), 0);
-    EXPECT_EQ(pSlider->maximum(), 15);
-    EXPECT_EQ(pSlider->tickInterval(), 1);
+    auto* slider = qobject_cast<QSlider*>(Control(1137));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 15);
+    EXPECT_EQ(slider->tickInterval(), 1);
 
     EXPECT_TRUE(qobject_cast<QCheckBox*>(Control(1001)));
-    auto* pRadio = qobject_cast<QPushButton*>(Control(1003));
-    ASSERT_TRUE(pRadio);
-    EXPECT_TRUE(pRadio->isCheckable());
+    auto* radio = qobject_cast<QPushButton*>(Control(1003));
+    ASSERT_TRUE(radio);
+    EXPECT_TRUE(radio->isCheckable());
     EXPECT_EQ(Text(Control(1130)), "&Synchronize");
     EXPECT_FALSE(qobject_cast<QPushButton*>(Control(1130))->isCheckable());
     EXPECT_TRUE(qobject_cast<QGroupBox*>(Control(1132)));
@@ -396,11 +396,11 @@ TEST_F(PanelForm, GroupBoxFramesRunAboveTheControlsTheySurround)
     {
         if (box.eKind != EPanelKind::GroupBox)
             continue;
-        QWidget* pBox = Control(box.nId);
+        QWidget* boxWidget = Control(box.nId);
         // Only what the box paints itself, on a clear image.
-        QImage image(pBox->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(boxWidget->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        pBox->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        boxWidget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         const int column = image.width() - 3;
         int frameTop = -1;
         for (int y = 0; y < image.height() && frameTop < 0; ++y)
@@ -409,7 +409,7 @@ TEST_F(PanelForm, GroupBoxFramesRunAboveTheControlsTheySurround)
                 frameTop = y;
         }
         ASSERT_GE(frameTop, 0) << box.nId << ": no frame drawn";
-        const QRect area = pBox->geometry();
+        const QRect area = boxWidget->geometry();
         for (const SPanelControlDef& def : PanelControlDefs())
         {
             if (def.nId == box.nId || def.eKind == EPanelKind::GroupBox || def.nId == -1)
@@ -443,14 +443,14 @@ TEST_F(PanelForm, EveryOperableControlHasAnAccessibleNameOfItsBlockAndField)
         const QString name = Control(def.nId)->accessibleName();
         EXPECT_FALSE(name.isEmpty()) << def.nId;
         EXPECT_TRUE(names.insert(name).second) << def.nId << " shares its name " << name.toStdString();
-        QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(Control(def.nId));
-        ASSERT_NE(pAccessible, nullptr) << def.nId;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(def.nId));
+        ASSERT_NE(accessible, nullptr) << def.nId;
         // Qt names a list by its current item on Linux, where the label
         // relation is meant to say what it is; the description says it too.
         if (def.eKind == EPanelKind::List)
-            EXPECT_EQ(pAccessible->text(QAccessible::Description), name) << def.nId;
+            EXPECT_EQ(accessible->text(QAccessible::Description), name) << def.nId;
         else
-            EXPECT_EQ(pAccessible->text(QAccessible::Name), name) << def.nId;
+            EXPECT_EQ(accessible->text(QAccessible::Name), name) << def.nId;
     }
     struct SCase
     {

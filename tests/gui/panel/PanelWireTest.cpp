@@ -92,21 +92,21 @@ TEST_F(PanelWire, PushRadioAlreadySelectedWritesAgain)
 
 TEST_F(PanelWire, ListSelectionSetsItsField)
 {
-    auto* pList = qobject_cast<QComboBox*>(Control(105));
-    ASSERT_TRUE(pList);
-    pList->showPopup();
-    QAbstractItemView* pItems = pList->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pItems->isVisible(); }, kDeadlineMs));
-    ASSERT_EQ(pList->model()->index(2, 0).data().toString(), "9.5 dB");
+    auto* list = qobject_cast<QComboBox*>(Control(105));
+    ASSERT_TRUE(list);
+    list->showPopup();
+    QAbstractItemView* items = list->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items->isVisible(); }, kDeadlineMs));
+    ASSERT_EQ(list->model()->index(2, 0).data().toString(), "9.5 dB");
     // Down twice in the open list, then Enter: one selection of the third item.
-    QTest::keyClick(pItems, Qt::Key_Down);
-    QTest::keyClick(pItems, Qt::Key_Down);
+    QTest::keyClick(items, Qt::Key_Down);
+    QTest::keyClick(items, Qt::Key_Down);
     EXPECT_EQ(WireNow(), "");
-    QTest::keyClick(pItems, Qt::Key_Return);
+    QTest::keyClick(items, Qt::Key_Return);
     EXPECT_EQ(WaitForWire("wr 0088\r"), "wr 0088\r");
     EXPECT_EQ(Get("RGain"), 2);
     Pump();
-    EXPECT_EQ(pList->currentIndex(), 2);
+    EXPECT_EQ(list->currentIndex(), 2);
 }
 
 TEST_F(PanelWire, RefreshSettingAListWritesNothing)
@@ -119,61 +119,61 @@ TEST_F(PanelWire, RefreshSettingAListWritesNothing)
 
 TEST_F(PanelWire, SliderDragFollowsInTheModelAndWritesOnceAtTheRelease)
 {
-    auto* pSlider = qobject_cast<QSlider*>(Control(1138));
-    ASSERT_TRUE(pSlider);
-    ASSERT_EQ(pSlider->value(), 11);
-    const QPoint start = testsupport::SliderHandleCentre(pSlider);
-    QTest::mousePress(pSlider, Qt::LeftButton, {}, start);
-    ASSERT_TRUE(pSlider->isSliderDown());
+    auto* slider = qobject_cast<QSlider*>(Control(1138));
+    ASSERT_TRUE(slider);
+    ASSERT_EQ(slider->value(), 11);
+    const QPoint start = testsupport::SliderHandleCentre(slider);
+    QTest::mousePress(slider, Qt::LeftButton, {}, start);
+    ASSERT_TRUE(slider->isSliderDown());
     std::set<std::string> captions;
     for (int x = start.x(); x >= 0; x -= 2)
     {
-        QTest::mouseMove(pSlider, QPoint(x, start.y()));
+        QTest::mouseMove(slider, QPoint(x, start.y()));
         Pump();
         captions.insert(TextOf(1113));
     }
-    EXPECT_EQ(pSlider->sliderPosition(), 0);
+    EXPECT_EQ(slider->sliderPosition(), 0);
     EXPECT_EQ(Get("RVol"), 15);
     EXPECT_EQ(TextOf(1113), "RVol: mute");
     EXPECT_TRUE(captions.count("RVol: +15 dB"));
     EXPECT_TRUE(captions.count("RVol: -12 dB"));
     EXPECT_EQ(WireNow(), "");
 
-    QTest::mouseRelease(pSlider, Qt::LeftButton, {}, QPoint(0, start.y()));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, start.y()));
     const std::string wire = WaitForWire("wr af00\r");
     EXPECT_EQ(wire, "wr af00\r");
     EXPECT_EQ(WireNow(), "wr af00\r");
     Pump();
-    EXPECT_EQ(pSlider->value(), 0);
+    EXPECT_EQ(slider->value(), 0);
 }
 
 TEST_F(PanelWire, SliderKeyMovesOnPressAndWritesOnRelease)
 {
-    auto* pSlider = qobject_cast<QSlider*>(Control(1137));
-    ASSERT_TRUE(pSlider);
-    ASSERT_EQ(pSlider->value(), 5);
-    pSlider->setFocus();
-    QTest::keyPress(pSlider, Qt::Key_Left);
+    auto* slider = qobject_cast<QSlider*>(Control(1137));
+    ASSERT_TRUE(slider);
+    ASSERT_EQ(slider->value(), 5);
+    slider->setFocus();
+    QTest::keyPress(slider, Qt::Key_Left);
     Pump();
     EXPECT_EQ(Get("TVol"), 11);
     EXPECT_EQ(TextOf(1112), "TVol: -3 dB");
     EXPECT_EQ(WireNow(), "");
-    QTest::keyRelease(pSlider, Qt::Key_Left);
+    QTest::keyRelease(slider, Qt::Key_Left);
     EXPECT_EQ(WaitForWire("wr 2b02\r"), "wr 2b02\r");
     EXPECT_EQ(WireNow(), "wr 2b02\r");
 }
 
 TEST_F(PanelWire, GrooveClickWritesOnceAtTheRelease)
 {
-    auto* pSlider = qobject_cast<QSlider*>(Control(1138));
-    ASSERT_TRUE(pSlider);
-    const QPoint groove(2, testsupport::SliderHandleCentre(pSlider).y());
-    QTest::mousePress(pSlider, Qt::LeftButton, {}, groove);
+    auto* slider = qobject_cast<QSlider*>(Control(1138));
+    ASSERT_TRUE(slider);
+    const QPoint groove(2, testsupport::SliderHandleCentre(slider).y());
+    QTest::mousePress(slider, Qt::LeftButton, {}, groove);
     Pump();
-    EXPECT_LT(pSlider->sliderPosition(), 11);
-    EXPECT_EQ(Get("RVol"), 15 - pSlider->sliderPosition());
+    EXPECT_LT(slider->sliderPosition(), 11);
+    EXPECT_EQ(Get("RVol"), 15 - slider->sliderPosition());
     EXPECT_EQ(WireNow(), "");
-    QTest::mouseRelease(pSlider, Qt::LeftButton, {}, groove);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, groove);
     char expected[16];
     std::snprintf(expected, sizeof expected, "wr a%x00\r", Get("RVol"));
     EXPECT_EQ(WaitForWire(expected), expected);
@@ -396,14 +396,14 @@ TEST_F(PanelWire, AccessibleActionsActAsClicks)
     for (const SCase& c : cases)
     {
         m_pty.ClearReceived();
-        QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(Control(c.id));
-        ASSERT_NE(pAccessible, nullptr);
-        ASSERT_TRUE(pAccessible->actionInterface()->actionNames().contains(c.action)) << c.id;
-        pAccessible->actionInterface()->doAction(c.action);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(c.id));
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(c.action)) << c.id;
+        accessible->actionInterface()->doAction(c.action);
         EXPECT_NE(WaitForWire("\r").find("wr "), std::string::npos) << c.id;
         EXPECT_EQ(Get(c.pszField), c.nExpected) << c.id;
         Pump();
-        EXPECT_EQ(pAccessible->state().checked != 0, IsChecked(Control(c.id))) << c.id;
+        EXPECT_EQ(accessible->state().checked != 0, IsChecked(Control(c.id))) << c.id;
     }
     m_pty.ClearReceived();
     QAccessible::queryAccessibleInterface(Control(1130))->actionInterface()->doAction(

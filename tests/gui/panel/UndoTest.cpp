@@ -141,16 +141,16 @@ TEST_F(UndoTest, ClickUndoneAndRedone)
 
 TEST_F(UndoTest, SliderDragIsOneStep)
 {
-    auto* pSlider = qobject_cast<QSlider*>(m_pView->Control(1138));
-    ASSERT_EQ(pSlider->sliderPosition(), 11);
-    const QPoint from = testsupport::SliderHandleCentre(pSlider);
-    QTest::mousePress(pSlider, Qt::LeftButton, {}, from);
+    auto* slider = qobject_cast<QSlider*>(m_pView->Control(1138));
+    ASSERT_EQ(slider->sliderPosition(), 11);
+    const QPoint from = testsupport::SliderHandleCentre(slider);
+    QTest::mousePress(slider, Qt::LeftButton, {}, from);
     for (int x = from.x(); x >= 0; x -= 4)
         {
-        QTest::mouseMove(pSlider, QPoint(x, from.y()));
+        QTest::mouseMove(slider, QPoint(x, from.y()));
         Pump();
     }
-    QTest::mouseRelease(pSlider, Qt::LeftButton, {}, QPoint(0, from.y()));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, from.y()));
     ASSERT_TRUE(Settle());
     ASSERT_EQ(Get("RVol"), 15);
     // The drag wrote once, at its end.
@@ -158,10 +158,10 @@ TEST_F(UndoTest, SliderDragIsOneStep)
 
     EXPECT_EQ(Undo(), Strings{"a400"});
     EXPECT_EQ(Caption(1113), "RVol: +18 dB");
-    EXPECT_EQ(pSlider->sliderPosition(), 11);
+    EXPECT_EQ(slider->sliderPosition(), 11);
     EXPECT_EQ(Redo(), Strings{"af00"});
     EXPECT_EQ(Caption(1113), "RVol: mute");
-    EXPECT_EQ(pSlider->sliderPosition(), 0);
+    EXPECT_EQ(slider->sliderPosition(), 0);
 }
 
 // The Reset changes the bank only through the board's reports of its
@@ -253,13 +253,13 @@ TEST_F(UndoTest, HardwareAbsentUndoChangesOnlyTheModel)
 // bit boxes are steps too, and the window's own undo key reaches the view.
 TEST_F(UndoTest, ConsoleLineAndRegisterBitAreSteps)
 {
-    QLineEdit* pInput = m_pView->GetDebuggerDlg()->InputEdit();
-    pInput->setText(QStringLiteral("set RVol 7"));
-    QTest::keyClick(pInput, Qt::Key_Return);
+    QLineEdit* input = m_pView->GetDebuggerDlg()->InputEdit();
+    input->setText(QStringLiteral("set RVol 7"));
+    QTest::keyClick(input, Qt::Key_Return);
     ASSERT_TRUE(Settle());
     ASSERT_EQ(Get("RVol"), 7);
-    pInput->setText(QStringLiteral("ver"));
-    QTest::keyClick(pInput, Qt::Key_Return);
+    input->setText(QStringLiteral("ver"));
+    QTest::keyClick(input, Qt::Key_Return);
     ASSERT_TRUE(Settle());
 
     m_pView->OpenRegisterDialog();
@@ -271,10 +271,10 @@ TEST_F(UndoTest, ConsoleLineAndRegisterBitAreSteps)
     Sent();
 
     const auto press = [&](const QKeySequence& key) {
-        for (QShortcut* pShortcut : dlg.Window()->findChildren<QShortcut*>())
+        for (QShortcut* shortcut : dlg.Window()->findChildren<QShortcut*>())
         {
-            if (pShortcut->key() == key)
-                emit pShortcut->activated();
+            if (shortcut->key() == key)
+                emit shortcut->activated();
         }
         EXPECT_TRUE(Settle());
         return Sent();

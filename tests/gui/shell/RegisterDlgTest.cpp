@@ -45,8 +45,8 @@ protected:
 
     void Click(int id)
     {
-        QCheckBox* pBox = m_pDlg->BitBox(id);
-        QTest::mouseClick(pBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, pBox->height() / 2));
+        QCheckBox* box = m_pDlg->BitBox(id);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
     }
 
     // The refresh that follows a change has run once this holds.
@@ -99,14 +99,14 @@ TEST_F(RegisterDlgTest, ShowsAAAAUntilTheFirstRefreshThenTheDefaultWords)
 {
     m_pDlg->Open();
     ASSERT_TRUE(m_pDlg->HasWindow());
-    QDialog* pWindow = m_pDlg->Window();
-    EXPECT_EQ(pWindow->windowTitle(), "VX2710 Register Details");
-    EXPECT_EQ(QFontInfo(pWindow->font()).family(), "Liberation Sans");
+    QDialog* window = m_pDlg->Window();
+    EXPECT_EQ(window->windowTitle(), "VX2710 Register Details");
+    EXPECT_EQ(QFontInfo(window->font()).family(), "Liberation Sans");
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(m_pDlg->WordLabel(1075 + r)->text(), "AAAA");
     EXPECT_TRUE(Checked().empty());
     EXPECT_EQ(m_pDlg->BitBox(1010)->text(), "RVol0");
-    EXPECT_EQ(pWindow->findChild<QCheckBox*>("1010"), m_pDlg->BitBox(1010));
+    EXPECT_EQ(window->findChild<QCheckBox*>("1010"), m_pDlg->BitBox(1010));
 
     ASSERT_TRUE(WordIs(0, "a400"));
     const char* words[] = {"a400", "2a02", "0004", "0006", "0008", "000a"};
@@ -173,14 +173,14 @@ TEST_F(RegisterDlgTest, AWordFromTheBoardShowsAtTheNextRefresh)
 TEST_F(RegisterDlgTest, OpenOnAnOpenDialogOnlyFocusesIt)
 {
     m_pDlg->Open();
-    QDialog* pWindow = m_pDlg->Window();
+    QDialog* window = m_pDlg->Window();
     m_pView->OnCommand(32931);
     m_pView->OnCommand(32933);
-    EXPECT_EQ(m_pDlg->Window(), pWindow);
+    EXPECT_EQ(m_pDlg->Window(), window);
     int windows = 0;
-    for (QWidget* pWidget : QApplication::topLevelWidgets())
+    for (QWidget* widget : QApplication::topLevelWidgets())
     {
-        if (pWidget->windowTitle() == "VX2710 Register Details")
+        if (widget->windowTitle() == "VX2710 Register Details")
             ++windows;
     }
     EXPECT_EQ(windows, 1);

@@ -106,15 +106,15 @@ TEST_F(SerialPortsTest, MappingsSayWhereEachDeviceComesFrom)
 TEST_F(SerialPortsTest, NamedPseudoTerminalsAreListedWithTheirStableNames)
 {
     const auto devices = DiscoverDevices(PortMappings(), QString::fromStdString(m_byId.string()));
-    const SSerialDevice* pFirst = Find(devices, m_pty1.SlavePath());
-    const SSerialDevice* pSecond = Find(devices, m_pty2.SlavePath());
-    ASSERT_NE(pFirst, nullptr);
-    ASSERT_NE(pSecond, nullptr);
-    EXPECT_EQ(pFirst->strNamedBy, QStringLiteral("VXB2710_COM1"));
-    EXPECT_EQ(pFirst->StablePath(), QString::fromStdString(m_pty1.SlavePath()));
-    EXPECT_EQ(pSecond->strNamedBy, QStringLiteral("Device2"));
-    EXPECT_EQ(pSecond->strById, QString::fromStdString(m_stableName));
-    EXPECT_EQ(pSecond->StablePath(), QString::fromStdString(m_stableName));
+    const SSerialDevice* first = Find(devices, m_pty1.SlavePath());
+    const SSerialDevice* second = Find(devices, m_pty2.SlavePath());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->strNamedBy, QStringLiteral("VXB2710_COM1"));
+    EXPECT_EQ(first->StablePath(), QString::fromStdString(m_pty1.SlavePath()));
+    EXPECT_EQ(second->strNamedBy, QStringLiteral("Device2"));
+    EXPECT_EQ(second->strById, QString::fromStdString(m_stableName));
+    EXPECT_EQ(second->StablePath(), QString::fromStdString(m_stableName));
     EXPECT_EQ(std::count_if(devices.begin(), devices.end(),
                             [&](const SSerialDevice& device) { return device.strNamedBy == "Device2"; }),
               1);
@@ -176,13 +176,13 @@ protected:
         m_pFrame = new CMainFrame(&m_platform, QStringLiteral("Control Panel"));
         m_pFrame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
-        CMenuBarCorner* pCorner = m_pFrame->GetCorner();
-        const QList<QAction*> entries = pCorner->Menu()->actions();
+        CMenuBarCorner* corner = m_pFrame->GetCorner();
+        const QList<QAction*> entries = corner->Menu()->actions();
         const auto it = std::find_if(entries.begin(), entries.end(),
                                      [](QAction* pAction) { return pAction->text() == "&Serial Ports..."; });
         ASSERT_NE(it, entries.end());
         (*it)->trigger();
-        m_pCorner = pCorner->findChild<CPortCorner*>();
+        m_pCorner = corner->findChild<CPortCorner*>();
         ASSERT_NE(m_pCorner, nullptr);
         m_pDlg = m_pCorner->SerialPortsDlg();
         ASSERT_NE(m_pDlg, nullptr);
@@ -193,11 +193,11 @@ protected:
     QVariant Setting(int port) { return Store().value(CQtPlatformServices::DeviceKey(port)); }
     void Choose(int port, const QString& path)
     {
-        QComboBox* pBox = m_pDlg->DeviceBox(port);
-        const int index = pBox->findData(path);
+        QComboBox* box = m_pDlg->DeviceBox(port);
+        const int index = box->findData(path);
         ASSERT_GE(index, 0) << path.toStdString();
-        pBox->setCurrentIndex(index);
-        emit pBox->activated(index);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
     }
 
     CFakePlatform m_platform;
@@ -242,9 +242,9 @@ TEST_F(SerialPortsWindowTest, ChoicesAreKeptAsSettingsAndOpenOpensTheRow)
     EXPECT_TRUE(m_platform.m_astrMessages.empty());
 
     // A typed path is kept as it is; the default removes the setting.
-    QLineEdit* pEdit = m_pDlg->DeviceBox(4)->lineEdit();
-    pEdit->setText(QStringLiteral("/dev/ttyACM0"));
-    emit pEdit->editingFinished();
+    QLineEdit* edit = m_pDlg->DeviceBox(4)->lineEdit();
+    edit->setText(QStringLiteral("/dev/ttyACM0"));
+    emit edit->editingFinished();
     EXPECT_EQ(Setting(4).toString(), QStringLiteral("/dev/ttyACM0"));
     EXPECT_EQ(m_pDlg->DeviceBox(4)->currentText(), QStringLiteral("/dev/ttyACM0"));
     Choose(4, QString());

@@ -119,15 +119,15 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEscape)
         bool okIsDefault = false;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            auto* pAbout = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
-            if (!pAbout)
+            auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            if (!about)
                 return;
             probe.stop();
-            title = pAbout->windowTitle();
-            version = pAbout->VersionLabel()->text();
-            versionTip = pAbout->VersionLabel()->toolTip();
-            okIsDefault = pAbout->OkButton()->isDefault();
-            QTest::keyClick(pAbout, key);
+            title = about->windowTitle();
+            version = about->VersionLabel()->text();
+            versionTip = about->VersionLabel()->toolTip();
+            okIsDefault = about->OkButton()->isDefault();
+            QTest::keyClick(about, key);
         });
         probe.start(10);
         m_pFrame->GetMenu()->Action(CMainFrame::kCommandAbout)->trigger();
@@ -165,12 +165,12 @@ namespace
 // The room a button's style leaves for its text.
 QRect TextRoom(const QAbstractButton& button)
 {
-    if (const auto* pBox = qobject_cast<const QCheckBox*>(&button))
+    if (const auto* box = qobject_cast<const QCheckBox*>(&button))
     {
         QStyleOptionButton option;
-        option.initFrom(pBox);
-        option.text = pBox->text();
-        return pBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, pBox);
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
     }
     QStyleOptionButton option;
     option.initFrom(&button);
@@ -193,24 +193,24 @@ TEST_F(ShellTest, NoTextIsCutOff)
     View()->OpenConsole();
     View()->OpenRegisterDialog();
     const QWidget* windows[] = {View(), View()->GetDebuggerDlg()->Window(), View()->GetRegisterDlg()->Window()};
-    for (const QWidget* pWindow : windows)
+    for (const QWidget* window : windows)
     {
-        ASSERT_NE(pWindow, nullptr);
-        for (const QAbstractButton* pButton : pWindow->findChildren<QAbstractButton*>())
+        ASSERT_NE(window, nullptr);
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
         {
-            if (pButton->isVisible())
+            if (button->isVisible())
             {
                 // The last column of ink may touch the edge.
-                EXPECT_LE(TextWidth(*pButton, pButton->text()), TextRoom(*pButton).width() + 1)
-                    << pButton->text().toStdString();
+                EXPECT_LE(TextWidth(*button, button->text()), TextRoom(*button).width() + 1)
+                    << button->text().toStdString();
             }
         }
-        for (const QLabel* pLabel : pWindow->findChildren<QLabel*>())
+        for (const QLabel* label : window->findChildren<QLabel*>())
         {
-            if (pLabel->isVisible())
+            if (label->isVisible())
             {
-                EXPECT_LE(TextWidth(*pLabel, pLabel->text()), pLabel->contentsRect().width())
-                    << pLabel->text().toStdString();
+                EXPECT_LE(TextWidth(*label, label->text()), label->contentsRect().width())
+                    << label->text().toStdString();
             }
         }
     }

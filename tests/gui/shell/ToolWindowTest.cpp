@@ -56,14 +56,14 @@ TEST_F(ToolWindowTest, BothDialogsCreateOrFocusOneWindowThatEscapeCloses)
     {
         SCOPED_TRACE(dialog.pszName);
         dialog.open();
-        QDialog* pWindow = dialog.window();
-        ASSERT_NE(pWindow, nullptr);
-        EXPECT_EQ(pWindow->parentWidget(), &m_parent);
-        EXPECT_TRUE(pWindow->isVisible());
+        QDialog* window = dialog.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->parentWidget(), &m_parent);
+        EXPECT_TRUE(window->isVisible());
         dialog.open();
-        EXPECT_EQ(dialog.window(), pWindow);
+        EXPECT_EQ(dialog.window(), window);
 
-        QTest::keyClick(pWindow, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Escape);
         EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.window() == nullptr; }));
         dialog.open();
         EXPECT_NE(dialog.window(), nullptr);
@@ -73,9 +73,9 @@ TEST_F(ToolWindowTest, BothDialogsCreateOrFocusOneWindowThatEscapeCloses)
 TEST_F(ToolWindowTest, ConsoleHandsF2OnToItsCallbackPosted)
 {
     m_console.Open();
-    QDialog* pWindow = m_console.Window();
-    pWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    QDialog* window = m_console.Window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(m_console.InputEdit(), Qt::Key_F2);
     EXPECT_TRUE(m_anCommands.empty());
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !m_anCommands.empty(); }));
