@@ -18,9 +18,9 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
     setFont(CDialogUnits::SansSerif8());
     const CDialogUnits units(font());
 
-    auto* pIcon = new QLabel(this);
-    pIcon->setPixmap(AppIcon().pixmap(32, 32));
-    pIcon->setGeometry(units.X(11), units.Y(17), 32, 32);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcon().pixmap(32, 32));
+    icon->setGeometry(units.X(11), units.Y(17), 32, 32);
 
     m_pVersion = new QLabel(this);
     m_pVersion->setObjectName(QString::number(kIdAboutVersion));
@@ -29,9 +29,9 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
     // version goes beside it.
     m_pVersion->setToolTip(QStringLiteral("Version %1").arg(QLatin1String(kProgramVersion)));
 
-    auto* pAbout = new QLabel(QStringLiteral("VX2710 speakerphone evaluation board control program"), this);
-    pAbout->setGeometry(units.Rect(40, 25, 130, 18));
-    pAbout->setWordWrap(true);
+    auto* about = new QLabel(QStringLiteral("VX2710 speakerphone evaluation board control program"), this);
+    about->setGeometry(units.Rect(40, 25, 130, 18));
+    about->setWordWrap(true);
 
     m_pOk = new QPushButton(QStringLiteral("OK"), this);
     m_pOk->setObjectName(QString::number(kIdAboutOk));

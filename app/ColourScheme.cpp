@@ -9,7 +9,7 @@
 
 namespace
 {
-EColourScheme s_eScheme = EColourScheme::Desktop;
+EColourScheme g_eScheme = EColourScheme::Desktop;
 }
 
 bool ParseColourScheme(const char* name, EColourScheme& scheme)
@@ -25,16 +25,16 @@ bool ParseColourScheme(const char* name, EColourScheme& scheme)
 
 void SetColourScheme(EColourScheme scheme)
 {
-    s_eScheme = scheme;
+    g_eScheme = scheme;
 }
 
 void ApplyColourScheme()
 {
-    if (s_eScheme == EColourScheme::Desktop)
+    if (g_eScheme == EColourScheme::Desktop)
         return;
     // Fusion draws every control from the palette.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(s_eScheme == EColourScheme::Dark ? DarkPalette() : QApplication::style()->standardPalette());
+    QApplication::setPalette(g_eScheme == EColourScheme::Dark ? DarkPalette() : QApplication::style()->standardPalette());
 }
 
 QPalette DarkPalette()

@@ -39,10 +39,10 @@ CScriptedSession::CScriptedSession(CMainFrame* pFrame, const QStringList& lines,
 
 void CScriptedSession::Start()
 {
-    CVX2710SFView* pView = m_pFrame->GetView();
+    CVX2710SFView* view = m_pFrame->GetView();
     if (!m_strDir.isEmpty())
-        pView->OpenRegisterDialog();
-    pView->OpenConsole();
+        view->OpenRegisterDialog();
+    view->OpenConsole();
     m_timer.start();
 }
 
@@ -58,8 +58,8 @@ void CScriptedSession::OnTick()
         m_timer.stop();
         return;
     }
-    CDebuggerDlg* pConsole = m_pFrame->GetView()->GetDebuggerDlg();
-    const int length = pConsole->OutputLength();
+    CDebuggerDlg* console = m_pFrame->GetView()->GetDebuggerDlg();
+    const int length = console->OutputLength();
     m_nQuietTicks = length == m_nLastLength ? m_nQuietTicks + 1 : 0;
     m_nLastLength = length;
     if (m_nQuietTicks < kQuietTicks && ++m_nTicks < kMaxTicks)
@@ -82,24 +82,24 @@ void CScriptedSession::OnTick()
 
 void CScriptedSession::TypeLine(const QString& line)
 {
-    CDebuggerDlg* pConsole = m_pFrame->GetView()->GetDebuggerDlg();
-    QLineEdit* pInput = pConsole->InputEdit();
-    if (!pInput)
+    CDebuggerDlg* console = m_pFrame->GetView()->GetDebuggerDlg();
+    QLineEdit* input = console->InputEdit();
+    if (!input)
         return;
-    pInput->setText(line);
+    input->setText(line);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(pInput, &press);
-    if (pConsole->InputEdit())
-        QCoreApplication::sendEvent(pInput, &release);
+    QCoreApplication::sendEvent(input, &press);
+    if (console->InputEdit())
+        QCoreApplication::sendEvent(input, &release);
 }
 
 void CScriptedSession::SaveScreenshots()
 {
-    CVX2710SFView* pView = m_pFrame->GetView();
+    CVX2710SFView* view = m_pFrame->GetView();
     bool ok = Save(m_pFrame, QStringLiteral("panel.png"));
-    ok = Save(pView->GetDebuggerDlg()->Window(), QStringLiteral("console.png")) && ok;
-    ok = Save(pView->GetRegisterDlg()->Window(), QStringLiteral("registers.png")) && ok;
+    ok = Save(view->GetDebuggerDlg()->Window(), QStringLiteral("console.png")) && ok;
+    ok = Save(view->GetRegisterDlg()->Window(), QStringLiteral("registers.png")) && ok;
     CAboutDlg about(m_pFrame);
     ok = Save(&about, QStringLiteral("about.png")) && ok;
     m_bSucceeded = ok;

@@ -39,18 +39,18 @@ CSerialPortsDlg::CSerialPortsDlg(CVX2710SFView* pView, IPlatformServices* pPlatf
     setObjectName(QStringLiteral("serialPorts"));
     setWindowTitle(QStringLiteral("Serial Ports"));
 
-    auto* pLayout = new QVBoxLayout(this);
-    auto* pIntro = new QLabel(QStringLiteral(
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QStringLiteral(
         "The device behind each COM port. A /dev/serial/by-id name stays the same in any USB socket."));
-    pIntro->setWordWrap(true);
-    pLayout->addWidget(pIntro);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
 
-    auto* pGrid = new QGridLayout;
+    auto* grid = new QGridLayout;
     const char* const headings[] = {"Port", "Device", "From", "State"};
     for (int column = 0; column < 4; ++column)
     {
-        auto* pHeading = new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(headings[column])));
-        pGrid->addWidget(pHeading, 0, column);
+        auto* heading = new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(headings[column])));
+        grid->addWidget(heading, 0, column);
     }
     for (int port = kFirstPort; port <= kLastPort; ++port)
     {
@@ -66,23 +66,23 @@ CSerialPortsDlg::CSerialPortsDlg(CVX2710SFView* pView, IPlatformServices* pPlatf
         row.pState = new QLabel;
         row.pOpen = new QPushButton(QStringLiteral("Open"));
         row.pOpen->setAccessibleName(QStringLiteral("Open %1").arg(name));
-        pGrid->addWidget(new QLabel(name), port, 0);
-        pGrid->addWidget(row.pDevice, port, 1);
-        pGrid->addWidget(row.pSource, port, 2);
-        pGrid->addWidget(row.pState, port, 3);
-        pGrid->addWidget(row.pOpen, port, 4);
+        grid->addWidget(new QLabel(name), port, 0);
+        grid->addWidget(row.pDevice, port, 1);
+        grid->addWidget(row.pSource, port, 2);
+        grid->addWidget(row.pState, port, 3);
+        grid->addWidget(row.pOpen, port, 4);
 
         connect(row.pDevice, &QComboBox::activated, this, [this, port](int index) { OnDeviceChosen(port, index); });
         connect(row.pDevice->lineEdit(), &QLineEdit::editingFinished, this, [this, port] { OnDeviceTyped(port); });
         connect(row.pOpen, &QPushButton::clicked, this, [this, port] { RunPortCommand(m_pView->GetProcessor(), *m_pPlatform, port); });
     }
-    pLayout->addLayout(pGrid);
+    layout->addLayout(grid);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Close);
-    QPushButton* pRescan = pButtons->addButton(QStringLiteral("&Rescan"), QDialogButtonBox::ActionRole);
-    connect(pRescan, &QPushButton::clicked, this, &CSerialPortsDlg::Rescan);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QWidget::close);
-    pLayout->addWidget(pButtons);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QPushButton* rescan = buttons->addButton(QStringLiteral("&Rescan"), QDialogButtonBox::ActionRole);
+    connect(rescan, &QPushButton::clicked, this, &CSerialPortsDlg::Rescan);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    layout->addWidget(buttons);
 
     connect(pView, &CVX2710SFView::PortStatusChanged, this, &CSerialPortsDlg::UpdateStates);
     Rescan();
@@ -100,28 +100,28 @@ void CSerialPortsDlg::Rescan()
 void CSerialPortsDlg::FillRow(int port, const SPortMapping& mapping)
 {
     const SRow& row = Row(port);
-    QComboBox* pBox = row.pDevice;
-    pBox->clear();
-    pBox->addItem(QStringLiteral("default: /dev/ttyS%1").arg(port - 1), QString());
+    QComboBox* box = row.pDevice;
+    box->clear();
+    box->addItem(QStringLiteral("default: /dev/ttyS%1").arg(port - 1), QString());
     for (const SSerialDevice& device : m_devices)
     {
-        pBox->addItem(device.Summary(), device.StablePath());
-        pBox->setItemData(pBox->count() - 1, device.StablePath(), Qt::ToolTipRole);
+        box->addItem(device.Summary(), device.StablePath());
+        box->setItemData(box->count() - 1, device.StablePath(), Qt::ToolTipRole);
     }
     int current = 0;
     if (mapping.eSource != EMappingSource::Default)
     {
-        current = pBox->findData(mapping.strDevice);
+        current = box->findData(mapping.strDevice);
         if (current < 0)
         {
             // The device chosen before, not present now.
-            pBox->addItem(mapping.strDevice, mapping.strDevice);
-            current = pBox->count() - 1;
+            box->addItem(mapping.strDevice, mapping.strDevice);
+            current = box->count() - 1;
         }
     }
-    pBox->setCurrentIndex(current);
-    pBox->setEnabled(mapping.eSource != EMappingSource::Environment);
-    pBox->setToolTip(mapping.strDevice);
+    box->setCurrentIndex(current);
+    box->setEnabled(mapping.eSource != EMappingSource::Environment);
+    box->setToolTip(mapping.strDevice);
     row.pSource->setText(SourceText(mapping));
 }
 
@@ -133,10 +133,10 @@ void CSerialPortsDlg::OnDeviceChosen(int port, int index)
 
 void CSerialPortsDlg::OnDeviceTyped(int port)
 {
-    QComboBox* pBox = Row(port).pDevice;
+    QComboBox* box = Row(port).pDevice;
     // Leaving the box after a pick from the list is no new choice.
-    const QString text = pBox->currentText().trimmed();
-    if (text == pBox->itemText(pBox->currentIndex()))
+    const QString text = box->currentText().trimmed();
+    if (text == box->itemText(box->currentIndex()))
         return;
     StoreDeviceSetting(port, text);
     Rescan();

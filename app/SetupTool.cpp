@@ -150,13 +150,13 @@ int WriteStandardOutput(const std::string& text)
 // file over it would replace the device.
 int WriteDevice(const std::string& output, const std::string& text)
 {
-    std::FILE* pFile = std::fopen(output.c_str(), "w");
-    if (!pFile)
+    std::FILE* file = std::fopen(output.c_str(), "w");
+    if (!file)
         return Failed(output, std::strerror(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const int writeError = errno;
     // What is still buffered is written here.
-    const bool closed = std::fclose(pFile) == 0;
+    const bool closed = std::fclose(file) == 0;
     if (!written || !closed)
         return Failed(output, std::strerror(written ? errno : writeError));
     return 0;

@@ -14,38 +14,38 @@ namespace
 {
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-int s_anPipe[2] = {-1, -1};
+int g_anPipe[2] = {-1, -1};
 // What each signal did before, to put back; a signal ignored from the start
 // (nohup, a background job) stays ignored.
-struct sigaction s_aOld[std::size(kSignals)];
-bool s_abHandled[std::size(kSignals)];
-volatile std::sig_atomic_t s_nReceived = 0;
+struct sigaction g_aOld[std::size(kSignals)];
+bool g_abHandled[std::size(kSignals)];
+volatile std::sig_atomic_t g_nReceived = 0;
 
 // Async-signal-safe work only.
 void OnSignal(int n)
 {
-    if (s_nReceived != 0)
+    if (g_nReceived != 0)
         ::_exit(CSignalBridge::ExitStatus(n));
-    s_nReceived = n;
+    g_nReceived = n;
     const int saved = errno;
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(s_anPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(g_anPipe[1], &byte, 1);
     errno = saved;
 }
 }
 
 CSignalBridge::CSignalBridge()
 {
-    if (::pipe2(s_anPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(g_anPipe, O_CLOEXEC | O_NONBLOCK) != 0)
     {
         // Without the pipe the signals keep their default action: the
         // program still ends, only not in order.
         std::perror("vxb2710: pipe");
-        s_anPipe[0] = s_anPipe[1] = -1;
+        g_anPipe[0] = g_anPipe[1] = -1;
         return;
     }
-    s_nReceived = 0;
-    m_pNotifier = new QSocketNotifier(s_anPipe[0], QSocketNotifier::Read, this);
+    g_nReceived = 0;
+    m_pNotifier = new QSocketNotifier(g_anPipe[0], QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, &CSignalBridge::OnReadable);
 
     struct sigaction action{};
@@ -57,30 +57,30 @@ CSignalBridge::CSignalBridge()
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
     {
-        s_abHandled[i] = ::sigaction(kSignals[i], nullptr, &s_aOld[i]) == 0 && s_aOld[i].sa_handler != SIG_IGN;
-        if (s_abHandled[i])
+        g_abHandled[i] = ::sigaction(kSignals[i], nullptr, &g_aOld[i]) == 0 && g_aOld[i].sa_handler != SIG_IGN;
+        if (g_abHandled[i])
             ::sigaction(kSignals[i], &action, nullptr);
     }
 }
 
 CSignalBridge::~CSignalBridge()
 {
-    if (s_anPipe[0] < 0)
+    if (g_anPipe[0] < 0)
         return;
     // The old actions back before the pipe goes, so no handler writes to a
     // descriptor that may already stand for something else.
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        if (s_abHandled[i])
-            ::sigaction(kSignals[i], &s_aOld[i], nullptr);
+        if (g_abHandled[i])
+            ::sigaction(kSignals[i], &g_aOld[i], nullptr);
     delete m_pNotifier;
-    ::close(s_anPipe[0]);
-    ::close(s_anPipe[1]);
-    s_anPipe[0] = s_anPipe[1] = -1;
+    ::close(g_anPipe[0]);
+    ::close(g_anPipe[1]);
+    g_anPipe[0] = g_anPipe[1] = -1;
 }
 
 int CSignalBridge::Received() const
 {
-    return s_nReceived;
+    return g_nReceived;
 }
 
 int CSignalBridge::ExitStatus(int n)
@@ -91,11 +91,11 @@ int CSignalBridge::ExitStatus(int n)
 void CSignalBridge::OnReadable()
 {
     char buffer[16];
-    while (::read(s_anPipe[0], buffer, sizeof buffer) > 0)
+    while (::read(g_anPipe[0], buffer, sizeof buffer) > 0)
     {
     }
-    if (m_bEmitted || s_nReceived == 0)
+    if (m_bEmitted || g_nReceived == 0)
         return;
     m_bEmitted = true;
-    emit Stop(s_nReceived);
+    emit Stop(g_nReceived);
 }

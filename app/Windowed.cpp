@@ -23,38 +23,38 @@ int RunWindowed(int argc, char** argv, const std::string& setupFile, const std::
     CVXB2710App theApp;
     if (!theApp.InitInstance())
         return 1;
-    CMainFrame* pFrame = theApp.GetMainFrame();
+    CMainFrame* frame = theApp.GetMainFrame();
 
     // A session that ends, a terminal that closes or kill: the same end as
     // File > Exit.
-    QObject::connect(&stop, &CSignalBridge::Stop, pFrame, &CMainFrame::OnEndRequest);
+    QObject::connect(&stop, &CSignalBridge::Stop, frame, &CMainFrame::OnEndRequest);
 
     // Loaded like File > Load Setup, after the start-up "open", once the
     // panel is on screen rather than behind a window that has not painted.
     if (!setupFile.empty())
     {
-        QObject::connect(pFrame, &CMainFrame::FirstPaint, pFrame,
-                         [pFrame, setupFile] { pFrame->GetView()->LoadSetupFile(setupFile); });
+        QObject::connect(frame, &CMainFrame::FirstPaint, frame,
+                         [frame, setupFile] { frame->GetView()->LoadSetupFile(setupFile); });
     }
 
     // For the start-up benchmark: report the first paint of the panel and
     // close normally.
     if (std::getenv("VXB2710_EXIT_AFTER_PAINT"))
     {
-        QObject::connect(pFrame, &CMainFrame::FirstPaint, pFrame, [pFrame, started] {
+        QObject::connect(frame, &CMainFrame::FirstPaint, frame, [frame, started] {
             std::printf("first paint after %lld ms\n", static_cast<long long>(started.elapsed()));
             std::fflush(stdout);
-            pFrame->close();
+            frame->close();
         });
     }
-    std::unique_ptr<CScriptedSession> pSession;
+    std::unique_ptr<CScriptedSession> session;
     if (!typed.empty())
     {
         QStringList lines;
         for (const std::string& line : typed)
             lines << QString::fromLocal8Bit(line.c_str());
-        pSession = std::make_unique<CScriptedSession>(pFrame, lines, QString());
-        pSession->Start();
+        session = std::make_unique<CScriptedSession>(frame, lines, QString());
+        session->Start();
     }
     const int status = theApp.Run();
     return stop.Received() ? CSignalBridge::ExitStatus(stop.Received()) : status;

@@ -25,8 +25,8 @@ void AddUndoKeys(QWidget* pWindow, const std::function<void(int id)>& command)
 {
     for (const SUndoKey& key : kUndoKeys)
     {
-        auto* pShortcut = new QShortcut(QKeySequence(key.key), pWindow);
-        pShortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(pShortcut, &QShortcut::activated, pWindow, [command, id = key.nCommand] { command(id); });
+        auto* shortcut = new QShortcut(QKeySequence(key.key), pWindow);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, pWindow, [command, id = key.nCommand] { command(id); });
     }
 }

@@ -223,10 +223,10 @@ SSetup ReadSetup(const std::string& path)
     CExclusiveFile file;
     if (!file.OpenForReading(path))
     {
-        std::FILE* pFile = std::fopen(path.c_str(), "r");
-        if (!pFile)
+        std::FILE* stream = std::fopen(path.c_str(), "r");
+        if (!stream)
             return fail(std::strerror(errno));
-        std::fclose(pFile);
+        std::fclose(stream);
         return fail("is in use by another program");
     }
 

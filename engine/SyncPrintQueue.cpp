@@ -55,8 +55,8 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
     }
 
     std::unique_lock<std::mutex> lock(m_mutex);
-    SBurst* pBurst = FindBurst(std::this_thread::get_id());
-    if (pBurst)
+    SBurst* burst = FindBurst(std::this_thread::get_id());
+    if (burst)
     {
         while (!m_bShutdown && !HasRoom())
         {
@@ -64,7 +64,7 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
             m_cvChanged.wait(lock);
         }
         // Other threads' bursts may have moved the entries while we waited.
-        pBurst = FindBurst(std::this_thread::get_id());
+        burst = FindBurst(std::this_thread::get_id());
     }
     if (m_bShutdown)
         return;
@@ -73,9 +73,9 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
     m_queue.push_back(SItem{text, newline, seq});
     ++m_nPendingLines;
     m_nPendingBytes += text.size();
-    if (pBurst)
+    if (burst)
     {
-        pBurst->nLastSeq = seq;
+        burst->nLastSeq = seq;
         lock.unlock();
         // A queue that was not empty has a wake-up on its way already, and
         // Service runs until the queue is empty.
@@ -95,8 +95,8 @@ void CSyncPrintQueue::BeginBurst()
     if (OnOwnerThread())
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (SBurst* pBurst = FindBurst(std::this_thread::get_id()))
-        ++pBurst->nDepth;
+    if (SBurst* burst = FindBurst(std::this_thread::get_id()))
+        ++burst->nDepth;
     else
         m_aBursts.push_back(SBurst{std::this_thread::get_id(), 1, 0});
 }
@@ -107,11 +107,11 @@ void CSyncPrintQueue::EndBurst()
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::thread::id id = std::this_thread::get_id();
-    SBurst* pBurst = FindBurst(id);
-    if (!pBurst || --pBurst->nDepth > 0)
+    SBurst* burst = FindBurst(id);
+    if (!burst || --burst->nDepth > 0)
         return;
-    const unsigned long long last = pBurst->nLastSeq;
-    m_aBursts.erase(m_aBursts.begin() + (pBurst - m_aBursts.data()));
+    const unsigned long long last = burst->nLastSeq;
+    m_aBursts.erase(m_aBursts.begin() + (burst - m_aBursts.data()));
     WaitDelivered(lock, last);
 }
 

@@ -12,28 +12,28 @@ namespace
 class CAccessibleButton : public QAccessibleWidget
 {
 public:
-    explicit CAccessibleButton(QAbstractButton* pButton)
-        : QAccessibleWidget(pButton, QAccessible::Button)
+    explicit CAccessibleButton(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
     {
     }
 
     QAccessible::Role role() const override
     {
-        const QAbstractButton* pButton = Button();
-        if (!pButton->isCheckable())
+        const QAbstractButton* button = Button();
+        if (!button->isCheckable())
             return QAccessible::Button;
-        return pButton->group() && pButton->group()->exclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+        return button->group() && button->group()->exclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        const QAbstractButton* pButton = Button();
-        state.checkable = pButton->isCheckable();
-        state.checked = pButton->isChecked();
-        state.pressed = pButton->isDown();
-        if (const auto* pPush = qobject_cast<const QPushButton*>(pButton))
-            state.defaultButton = pPush->isDefault();
+        const QAbstractButton* button = Button();
+        state.checkable = button->isCheckable();
+        state.checked = button->isChecked();
+        state.pressed = button->isDown();
+        if (const auto* push = qobject_cast<const QPushButton*>(button))
+            state.defaultButton = push->isDefault();
         return state;
     }
 
@@ -78,20 +78,20 @@ QAccessibleInterface* CreateAccessibleButton(const QString& className, QObject* 
 {
     // Asked once per class of the object's hierarchy, most derived first;
     // tool buttons and the like keep Qt's own interfaces.
-    const bool bOurs = className == QLatin1String("QCheckBox") || className == QLatin1String("QPushButton")
+    const bool isOurs = className == QLatin1String("QCheckBox") || className == QLatin1String("QPushButton")
                     || className == QLatin1String("QRadioButton");
-    auto* pButton = qobject_cast<QAbstractButton*>(pObject);
-    if (!bOurs || !pButton || className != QLatin1String(pObject->metaObject()->className()))
+    auto* button = qobject_cast<QAbstractButton*>(pObject);
+    if (!isOurs || !button || className != QLatin1String(pObject->metaObject()->className()))
         return nullptr;
-    return new CAccessibleButton(pButton);
+    return new CAccessibleButton(button);
 }
 }
 
 void InstallAccessibleButtons()
 {
-    static const bool s_bInstalled = [] {
+    static const bool installed = [] {
         QAccessible::installFactory(CreateAccessibleButton);
         return true;
     }();
-    (void)s_bInstalled;
+    (void)installed;
 }

@@ -130,9 +130,9 @@ SDiagram LayoutDiagram(const ControlRectFn& controlRect, const QRect& view, cons
 
 SDiagramColours DiagramColours(const QPalette& palette)
 {
-    const bool bDark = palette.color(QPalette::Active, QPalette::Window).lightness()
+    const bool isDark = palette.color(QPalette::Active, QPalette::Window).lightness()
                      < palette.color(QPalette::Active, QPalette::WindowText).lightness();
-    if (!bDark)
+    if (!isDark)
         return {QColor(0, 0, 0), QColor(128, 128, 128)};
     return {palette.color(QPalette::Active, QPalette::WindowText),
             palette.color(QPalette::Disabled, QPalette::WindowText)};

@@ -16,11 +16,11 @@ std::string SetupFileText(CCommandProcessor& processor)
 bool WriteSetupFile(CCommandProcessor& processor, const std::string& path)
 {
     const std::string text = SetupFileText(processor);
-    std::FILE* pFile = std::fopen(path.c_str(), "w");
-    if (!pFile)
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     // A failed flush at close (a full disk) is a failed save too.
-    const bool closed = std::fclose(pFile) == 0;
+    const bool closed = std::fclose(file) == 0;
     return written && closed;
 }
