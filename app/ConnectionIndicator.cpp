@@ -7,7 +7,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -110,6 +113,8 @@ CConnectionIndicator::CConnectionIndicator(CVX2710SFView* pView, QMenu* pMenu, Q
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(pMenu);
+    // May shrink below its words (they are elided) so the menus keep their room.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     connect(pView, &CVX2710SFView::PortStatusChanged, this, &CConnectionIndicator::Update);
     Update();
 }
@@ -130,4 +135,25 @@ void CConnectionIndicator::Update()
     // the indicator shows the change now all the same.
     if (isVisible())
         repaint();
+}
+
+QSize CConnectionIndicator::minimumSizeHint() const
+{
+    // The dot and an ellipsis: the state's colour stays visible.
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text = QStringLiteral("\u2026");
+    const QSize content(option.iconSize.width() + 4 + fontMetrics().horizontalAdvance(option.text),
+                        std::max(option.iconSize.height(), fontMetrics().height()));
+    return style()->sizeFromContents(QStyle::CT_ToolButton, &option, content, this);
+}
+
+void CConnectionIndicator::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const int room = width() - (sizeHint().width() - fontMetrics().horizontalAdvance(option.text));
+    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(room, 0));
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

@@ -40,6 +40,13 @@ public:
 
     const SConnectionView& Shown() const;
 
+    QSize minimumSizeHint() const override;
+
+protected:
+    // Words that do not fit are elided where they are drawn; text() keeps
+    // them whole, and the tool tip and accessible description say them all.
+    void paintEvent(QPaintEvent* pEvent) override;
+
 private:
     void Update();
 

@@ -1,16 +1,24 @@
 #include "MenuBarCorner.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
 
 CMenuBarCorner::CMenuBarCorner(QMenuBar* pMenuBar)
-    : QWidget(pMenuBar), m_pLayout(new QHBoxLayout(this)), m_pMenu(new QMenu(this))
+    : QWidget(pMenuBar), m_pMenuBar(pMenuBar), m_pLayout(new QHBoxLayout(this)), m_pMenu(new QMenu(this))
 {
     setObjectName(QStringLiteral("menuBarCorner"));
     m_pLayout->setContentsMargins(0, 0, 4, 0);
     m_pLayout->setSpacing(6);
     pMenuBar->setCornerWidget(this, Qt::TopRightCorner);
+    // The room beside the menus changes with the bar's width and font.
+    pMenuBar->installEventFilter(this);
 }
 
 void CMenuBarCorner::AddWidget(QWidget* pWidget)
@@ -21,4 +29,49 @@ void CMenuBarCorner::AddWidget(QWidget* pWidget)
 QMenu* CMenuBarCorner::Menu() const
 {
     return m_pMenu;
+}
+
+QSize CMenuBarCorner::sizeHint() const
+{
+    QSize size = QWidget::sizeHint();
+    const int room = m_pMenuBar->width() - MenusWidth();
+    size.setWidth(std::max(std::min(size.width(), room), minimumSizeHint().width()));
+    return size;
+}
+
+QSize CMenuBarCorner::minimumSizeHint() const
+{
+    // Each widget at its smallest, so the bar can always place the corner.
+    return m_pLayout->minimumSize();
+}
+
+bool CMenuBarCorner::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pMenuBar && (pEvent->type() == QEvent::Resize || pEvent->type() == QEvent::FontChange ||
+                                   pEvent->type() == QEvent::ActionAdded || pEvent->type() == QEvent::ActionChanged ||
+                                   pEvent->type() == QEvent::ActionRemoved))
+        updateGeometry();
+    return QWidget::eventFilter(pWatched, pEvent);
+}
+
+int CMenuBarCorner::MenusWidth() const
+{
+    const QStyle* pStyle = m_pMenuBar->style();
+    const QFontMetrics metrics = m_pMenuBar->fontMetrics();
+    const int spacing = pStyle->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_pMenuBar);
+    int width = 2 * pStyle->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_pMenuBar) +
+                2 * pStyle->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_pMenuBar) + spacing;
+    for (const QAction* pAction : m_pMenuBar->actions())
+    {
+        if (!pAction->isVisible())
+            continue;
+        QStyleOptionMenuItem option;
+        option.initFrom(m_pMenuBar);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.text = pAction->text();
+        const QSize text = metrics.size(Qt::TextShowMnemonic, pAction->text());
+        width += pStyle->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, m_pMenuBar).width() + spacing;
+    }
+    // The bar also keeps a gap between the last menu and the corner.
+    return width + spacing + metrics.averageCharWidth();
 }

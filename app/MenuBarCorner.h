@@ -12,6 +12,10 @@ class QMenuBar;
 //
 // To add something: AddWidget puts a widget to the left of those already
 // there; Menu() takes actions and submenus like any QMenu.
+//
+// The corner never takes room from the menus: it asks for no more than the
+// menu bar leaves beside them, and its widgets shrink (the indicator elides
+// its words) rather than push a menu into the bar's overflow button.
 class CMenuBarCorner : public QWidget
 {
     Q_OBJECT
@@ -22,7 +26,17 @@ public:
     void AddWidget(QWidget* pWidget);
     QMenu* Menu() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
+    // The width the menu bar's own menus need, as the bar lays them out.
+    int MenusWidth() const;
+
+    QMenuBar* m_pMenuBar;
     QHBoxLayout* m_pLayout;
     QMenu* m_pMenu;
 };

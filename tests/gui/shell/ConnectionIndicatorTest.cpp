@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,38 @@ TEST_F(ConnectionIndicatorTest, OpensTheCornerMenu)
     EXPECT_EQ(m_pFrame->menuBar()->cornerWidget(Qt::TopRightCorner), m_pFrame->GetCorner());
     // The five menus of the bar are untouched.
     EXPECT_EQ(m_pFrame->menuBar()->actions().size(), 5);
+}
+
+// The corner takes only the room the menus leave: with the longest words
+// and at the scales a desktop uses, every menu stays on the bar (none in the
+// overflow button) and the indicator elides what does not fit.
+TEST_F(ConnectionIndicatorTest, LeavesEveryMenuOnTheBar)
+{
+    QMenuBar* pBar = m_pFrame->menuBar();
+    ASSERT_EQ(Text(), Named() + QStringLiteral(": open, ") + kNotRead);
+    for (const int pointSize : {0, 12, 16})
+    {
+        if (pointSize > 0)
+        {
+            QFont font = pBar->font();
+            font.setPointSize(pointSize);
+            pBar->setFont(font);
+            m_pIndicator->setFont(font);
+        }
+        QTest::qWait(0);
+        const QRect corner = m_pFrame->GetCorner()->geometry();
+        for (QAction* pMenu : pBar->actions())
+        {
+            const QRect place = pBar->actionGeometry(pMenu);
+            EXPECT_FALSE(place.isEmpty()) << pMenu->text().toStdString() << " at " << pointSize;
+            EXPECT_LE(place.right(), corner.left()) << pMenu->text().toStdString() << " at " << pointSize;
+        }
+        const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        EXPECT_TRUE(pOverflow == nullptr || !pOverflow->isVisible()) << pointSize;
+        EXPECT_GE(m_pIndicator->width(), m_pIndicator->minimumSizeHint().width()) << pointSize;
+        // Elided only where drawn: the words themselves stay whole.
+        EXPECT_EQ(Text(), Named() + QStringLiteral(": open, ") + kNotRead);
+    }
 }
 
 class LostDeviceTest : public ConnectionIndicatorTest
