@@ -24,20 +24,35 @@ CDifferenceMarks::CDifferenceMarks(QWidget* pWindow) : QWidget(pWindow)
 void CDifferenceMarks::SetAnchors(std::vector<std::vector<QRect>> groups)
 {
     m_aaAnchors = std::move(groups);
+    m_aaMarks.clear();
+    for (const std::vector<QRect>& anchors : m_aaAnchors)
+    {
+        std::vector<QRect> marks;
+        for (const QRect& anchor : anchors)
+            marks.push_back(MarkRect(anchor));
+        m_aaMarks.push_back(std::move(marks));
+    }
     m_abMarked.assign(m_aaAnchors.size(), false);
     update();
 }
 
 void CDifferenceMarks::SetMarked(const std::vector<bool>& marked)
 {
+    // One rectangle around every mark that changes: a region of many small
+    // rectangles (or an update() each) costs the refresh more than
+    // repainting the space between them.
+    QRect changed;
     for (std::size_t i = 0; i < m_abMarked.size(); ++i)
     {
         const bool bMarked = i < marked.size() && marked[i];
         if (m_abMarked[i] == bMarked)
             continue;
         m_abMarked[i] = bMarked;
-        UpdateGroup(i);
+        for (const QRect& mark : m_aaMarks[i])
+            changed |= mark;
     }
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 bool CDifferenceMarks::IsMarked(std::size_t group) const
@@ -78,9 +93,8 @@ void CDifferenceMarks::paintEvent(QPaintEvent* pEvent)
     {
         if (!m_abMarked[i])
             continue;
-        for (const QRect& anchor : m_aaAnchors[i])
+        for (const QRect& mark : m_aaMarks[i])
         {
-            const QRect mark = MarkRect(anchor);
             if (!pEvent->rect().intersects(mark))
                 continue;
             if (!painter)
@@ -88,10 +102,4 @@ void CDifferenceMarks::paintEvent(QPaintEvent* pEvent)
             PaintMark(*painter, mark, palette());
         }
     }
-}
-
-void CDifferenceMarks::UpdateGroup(std::size_t group)
-{
-    for (const QRect& anchor : m_aaAnchors[group])
-        update(MarkRect(anchor));
 }

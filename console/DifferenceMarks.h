@@ -39,8 +39,8 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
-    void UpdateGroup(std::size_t group);
-
     std::vector<std::vector<QRect>> m_aaAnchors;
+    // MarkRect of each anchor, worked out once: the refresh only looks.
+    std::vector<std::vector<QRect>> m_aaMarks;
     std::vector<bool> m_abMarked;
 };
