@@ -33,9 +33,9 @@ struct SFieldRow
 
 int RegisterNumber(const SBitfieldDef& field)
 {
-    for (std::size_t r = 0; r < g_nRegisterDefs; ++r)
-        if (std::strcmp(g_aRegisterDefs[r].pszKey, field.pszRegisterKey) == 0)
-            return g_aRegisterDefs[r].nNumber;
+    for (std::size_t r = 0; r < kRegisterDefCount; ++r)
+        if (std::strcmp(kRegisterDefs[r].pszKey, field.pszRegisterKey) == 0)
+            return kRegisterDefs[r].nNumber;
     return -1;
 }
 
@@ -43,9 +43,9 @@ std::vector<SFieldRow> FieldRows(const SetupWords& words)
 {
     const std::vector<int> values = SetupFieldValues(words);
     std::vector<SFieldRow> rows;
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
-        const SBitfieldDef& field = g_aBitfieldDefs[i];
+        const SBitfieldDef& field = kBitfieldDefs[i];
         rows.push_back({&field, RegisterNumber(field), values[i], FieldValueText(field.pszName, values[i])});
     }
     return rows;
@@ -56,9 +56,9 @@ std::vector<SFieldRow> FieldRows(const SetupWords& words)
 unsigned OutsideBits(int reg, int word)
 {
     unsigned claimed = kRegisterNumberBits;
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
-        const SBitfieldDef& field = g_aBitfieldDefs[i];
+        const SBitfieldDef& field = kBitfieldDefs[i];
         if (RegisterNumber(field) == reg)
             claimed |= ((1u << field.nWidth) - 1u) << field.nShift;
     }
@@ -305,7 +305,7 @@ std::string CHeader(const std::string& name, const SetupWords& words)
     for (int r = 0; r < kSetupRegisters; ++r)
     {
         text += Format("\n#define VXB2710_REG%d 0x%sUL\n", r, WordText(words[static_cast<std::size_t>(r)]).c_str());
-        for (; line < g_nBitfieldDefs && RegisterNumber(g_aBitfieldDefs[line]) == r; ++line)
+        for (; line < kBitfieldDefCount && RegisterNumber(kBitfieldDefs[line]) == r; ++line)
             text += "/* " + lines[line] + " */\n";
     }
     for (; line < lines.size(); ++line)

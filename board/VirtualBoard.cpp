@@ -110,9 +110,9 @@ CVirtualBoard::CVirtualBoard(bool bEcho)
 
 int CVirtualBoard::DefaultWord(int reg)
 {
-    for (std::size_t i = 0; i < g_nRegisterDefs; ++i)
-        if (g_aRegisterDefs[i].nNumber == reg)
-            return g_aRegisterDefs[i].nDefaultWord;
+    for (std::size_t i = 0; i < kRegisterDefCount; ++i)
+        if (kRegisterDefs[i].nNumber == reg)
+            return kRegisterDefs[i].nDefaultWord;
     return reg << 1;
 }
 

@@ -38,8 +38,8 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
         m_undo.RecordReport(reg, before, word, line);
     });
     m_bHardwareAbsent = 0;
-    for (std::size_t i = 0; i < g_nCommandDefs; ++i)
-        AddCommand(g_aCommandDefs[i].pszName, g_aCommandDefs[i].pszDescription, g_aCommandDefs[i].pszUsage);
+    for (std::size_t i = 0; i < kCommandDefCount; ++i)
+        AddCommand(kCommandDefs[i].pszName, kCommandDefs[i].pszDescription, kCommandDefs[i].pszUsage);
     m_nPort = m_pPlatform->GetProfileInt(kSettingsSection, kSettingsPort, 1);
     RunCommand("open " + std::to_string(m_nPort));
 }
@@ -97,14 +97,14 @@ int CCommandProcessor::Execute(std::string& line, std::string& reply)
     {
         const char* pszName;
         Builtin pfn;
-    } s_aBuiltins[] = {
+    } kBuiltins[] = {
         {"?", &CCommandProcessor::ListCommands}, {"hardware", &CCommandProcessor::Hardware},
         {"open", &CCommandProcessor::Open},      {"close", &CCommandProcessor::Close},
         {"delay", &CCommandProcessor::Delay},    {"pause", &CCommandProcessor::Pause},
         {"quit", &CCommandProcessor::Quit},      {"get", &CCommandProcessor::Get},
         {"set", &CCommandProcessor::Set},        {"script", &CCommandProcessor::Script},
     };
-    for (const auto& builtin : s_aBuiltins)
+    for (const auto& builtin : kBuiltins)
     {
         if (word0 == builtin.pszName)
             return (this->*builtin.pfn)(words, index, reply);

@@ -2,7 +2,7 @@
 
 // The texts are the board firmware's and the program's own, oddities
 // included: they are shown to the user exactly as they stand.
-const SCommandDef g_aCommandDefs[] = {
+const SCommandDef kCommandDefs[] = {
     {"?", "List command syntaxes and descriptions", "? [string(Command)]"},
     {"hardware", "Enable/disable program connection to hardware", "hardware [int({ 1 = Present, 0 = Absent })]"},
     {"delay", "Delay a number of milliseconds", "delay <value milliseconds>"},
@@ -49,9 +49,9 @@ const SCommandDef g_aCommandDefs[] = {
     {"echo_on", "Echo each RS-232 character", "echo_on"},
 };
 
-const std::size_t g_nCommandDefs = sizeof g_aCommandDefs / sizeof g_aCommandDefs[0];
+const std::size_t kCommandDefCount = sizeof kCommandDefs / sizeof kCommandDefs[0];
 
-static_assert(sizeof g_aCommandDefs / sizeof g_aCommandDefs[0] == 42);
+static_assert(sizeof kCommandDefs / sizeof kCommandDefs[0] == 42);
 
 bool IsUnlistedBoardWord(std::string_view word)
 {

@@ -14,8 +14,8 @@ struct SCommandDef
 
 // The 42 rows in table order. Rows 0 to 9 are built-in commands; every other
 // row is a board command, sent to the board unchanged.
-extern const SCommandDef g_aCommandDefs[];
-extern const std::size_t g_nCommandDefs;
+extern const SCommandDef kCommandDefs[];
+extern const std::size_t kCommandDefCount;
 
 // "D" and "E" go to the board like board commands as the first word of a
 // line, but have no row of their own.

@@ -53,17 +53,17 @@ bool IsCommand(std::string_view word)
 {
     if (IsUnlistedBoardWord(word))
         return true;
-    for (std::size_t i = 0; i < g_nCommandDefs; ++i)
-        if (word == g_aCommandDefs[i].pszName)
+    for (std::size_t i = 0; i < kCommandDefCount; ++i)
+        if (word == kCommandDefs[i].pszName)
             return true;
     return false;
 }
 
 std::string SimilarFieldName(const std::string& name)
 {
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
-        const std::string_view field = g_aBitfieldDefs[i].pszName;
+        const std::string_view field = kBitfieldDefs[i].pszName;
         if (field.size() == name.size() &&
             std::equal(field.begin(), field.end(), name.begin(), [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -137,7 +137,7 @@ void CSetupReader::WriteWord(std::string_view line, int lineNumber)
         return;
     }
     const int reg = (word >> 1) & 7;
-    if (m_pBank->m_bank.SetRegister(reg, word, 1) != BANK_OK)
+    if (m_pBank->m_bank.SetRegister(reg, word, 1) != kBankOk)
         Report(lineNumber, "word " + WordText(word) + " is for register " + std::to_string(reg) +
                                ", but the registers are 0 to 5; line skipped");
 }
@@ -187,10 +187,10 @@ std::vector<int> SetupFieldValues(const SetupWords& words)
     for (int r = 0; r < kSetupRegisters; ++r)
         bank.m_bank.SetRegister(r, words[static_cast<std::size_t>(r)], 1);
     std::vector<int> values;
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
         int value = 0;
-        bank.m_bank.GetBitfield(g_aBitfieldDefs[i].pszName, value, 1, 0);
+        bank.m_bank.GetBitfield(kBitfieldDefs[i].pszName, value, 1, 0);
         values.push_back(value);
     }
     return values;
@@ -199,8 +199,8 @@ std::vector<int> SetupFieldValues(const SetupWords& words)
 SetupWords PowerUpWords()
 {
     SetupWords words{};
-    for (std::size_t r = 0; r < g_nRegisterDefs && r < words.size(); ++r)
-        words[static_cast<std::size_t>(g_aRegisterDefs[r].nNumber)] = g_aRegisterDefs[r].nDefaultWord;
+    for (std::size_t r = 0; r < kRegisterDefCount && r < words.size(); ++r)
+        words[static_cast<std::size_t>(kRegisterDefs[r].nNumber)] = kRegisterDefs[r].nDefaultWord;
     return words;
 }
 

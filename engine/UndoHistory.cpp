@@ -14,12 +14,12 @@ const FieldMasks& Masks()
 {
     static const FieldMasks masks = [] {
         FieldMasks result;
-        for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+        for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
         {
-            const SBitfieldDef& field = g_aBitfieldDefs[f];
-            for (std::size_t r = 0; r < g_nRegisterDefs; ++r)
+            const SBitfieldDef& field = kBitfieldDefs[f];
+            for (std::size_t r = 0; r < kRegisterDefCount; ++r)
             {
-                const SRegisterDef& reg = g_aRegisterDefs[r];
+                const SRegisterDef& reg = kRegisterDefs[r];
                 if (std::strcmp(reg.pszKey, field.pszRegisterKey) == 0 && reg.nNumber >= 0
                     && reg.nNumber < CUndoHistory::kRegisters)
                     result[static_cast<std::size_t>(reg.nNumber)].push_back(((1u << field.nWidth) - 1u)

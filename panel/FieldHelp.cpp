@@ -32,15 +32,15 @@ struct SField
 
 SField FieldAt(std::size_t index)
 {
-    const SBitfieldDef& def = g_aBitfieldDefs[index];
+    const SBitfieldDef& def = kBitfieldDefs[index];
     return {&def, RegisterNumberOfKey(def.pszRegisterKey)};
 }
 
 SField FindField(std::string_view name)
 {
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
-        if (name == g_aBitfieldDefs[f].pszName)
+        if (name == kBitfieldDefs[f].pszName)
             return FieldAt(f);
     }
     return {};
@@ -61,11 +61,11 @@ HelpWords PowerUpWords()
 {
     static const std::vector<int> words = [] {
         std::vector<int> byNumber;
-        for (std::size_t r = 0; r < g_nRegisterDefs; ++r)
+        for (std::size_t r = 0; r < kRegisterDefCount; ++r)
         {
-            const auto number = static_cast<std::size_t>(g_aRegisterDefs[r].nNumber);
+            const auto number = static_cast<std::size_t>(kRegisterDefs[r].nNumber);
             byNumber.resize(std::max(byNumber.size(), number + 1));
-            byNumber[number] = g_aRegisterDefs[r].nDefaultWord;
+            byNumber[number] = kRegisterDefs[r].nDefaultWord;
         }
         return byNumber;
     }();
@@ -113,7 +113,7 @@ std::string ValueItemHelpText(std::string_view field, int itemValue, HelpWords w
 
 std::string BitHelpText(int reg, int bit, HelpWords words, const SHelpReference* pReference)
 {
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
         const SField field = FieldAt(f);
         if (!field.Holds(reg, bit))
@@ -135,7 +135,7 @@ std::string WordHelpText(int reg, HelpWords words)
     char hex[16];
     std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(words[static_cast<std::size_t>(reg)]) & 0xFFFFu);
     std::string text = "register " + std::to_string(reg) + ": " + hex;
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
         const SField field = FieldAt(f);
         if (field.nRegister == reg)

@@ -151,11 +151,11 @@ std::string CFieldTips::WordText(int reg) const
 std::vector<int> CFieldTips::Words() const
 {
     std::vector<int> words;
-    for (std::size_t r = 0; r < g_nRegisterDefs; ++r)
+    for (std::size_t r = 0; r < kRegisterDefCount; ++r)
     {
-        const auto number = static_cast<std::size_t>(g_aRegisterDefs[r].nNumber);
+        const auto number = static_cast<std::size_t>(kRegisterDefs[r].nNumber);
         words.resize(std::max(words.size(), number + 1));
-        words[number] = m_word(g_aRegisterDefs[r].nNumber);
+        words[number] = m_word(kRegisterDefs[r].nNumber);
     }
     return words;
 }

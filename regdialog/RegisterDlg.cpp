@@ -22,9 +22,9 @@ constexpr int kBoxY[CRegisterDlg::kBitsPerRegister] = {36, 45, 54, 63, 80, 89, 9
 std::vector<CRegisterDlg::SBitBox> BuildBitBoxes()
 {
     std::vector<CRegisterDlg::SBitBox> boxes;
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
-        const SBitfieldDef& field = g_aBitfieldDefs[f];
+        const SBitfieldDef& field = kBitfieldDefs[f];
         const int reg = RegisterNumberOfKey(field.pszRegisterKey);
         if (reg < 0 || reg >= CRegisterDlg::kRegisters)
             continue;

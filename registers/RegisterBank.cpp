@@ -5,13 +5,13 @@
 
 CRegisterBank::CRegisterBank(CCommandHost* pOwner, int context) : CRegisterBankBase(pOwner, context)
 {
-    for (std::size_t r = 0; r < g_nRegisterDefs; ++r)
+    for (std::size_t r = 0; r < kRegisterDefCount; ++r)
     {
-        const SRegisterDef& reg = g_aRegisterDefs[r];
+        const SRegisterDef& reg = kRegisterDefs[r];
         AddRegister(reg.pszKey, reg.nNumber, reg.nDefaultWord, reg.pszDescription);
-        for (std::size_t b = 0; b < g_nBitfieldDefs; ++b)
+        for (std::size_t b = 0; b < kBitfieldDefCount; ++b)
         {
-            const SBitfieldDef& field = g_aBitfieldDefs[b];
+            const SBitfieldDef& field = kBitfieldDefs[b];
             if (std::string(field.pszRegisterKey) == reg.pszKey)
                 AddBitfield(field.pszName, field.nWidth, field.nShift, field.nMax, field.nMin,
                             field.pszRegisterKey, field.pszDescription);

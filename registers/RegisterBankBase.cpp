@@ -39,26 +39,26 @@ int CRegisterBankBase::SetRegisterByKey(const std::string& key, int word, int no
 {
     CRegister* reg = LookupRegister(key);
     if (!reg)
-        return BANK_REGISTER_NOT_FOUND;
+        return kBankRegisterNotFound;
     if (!noWrite)
     {
         int status = WriteHardware(reg->GetNumber(), word);
-        if (status != BANK_OK)
+        if (status != kBankOk)
             return status;
     }
     reg->SetWord(word);
-    return BANK_OK;
+    return kBankOk;
 }
 
 int CRegisterBankBase::GetRegisterByKey(const std::string& key, int& word, int cached)
 {
     CRegister* reg = LookupRegister(key);
     if (!reg)
-        return BANK_REGISTER_NOT_FOUND;
+        return kBankRegisterNotFound;
     if (cached == 1)
     {
         word = reg->GetWord();
-        return BANK_OK;
+        return kBankOk;
     }
 
     // Read-through: only when the owner says the hardware is present. The
@@ -77,11 +77,11 @@ int CRegisterBankBase::GetRegisterByKey(const std::string& key, int& word, int c
     if (!present)
     {
         word = current;
-        return BANK_OK;
+        return kBankOk;
     }
     int read = current;
     int status = ReadHardware(reg->GetNumber(), read);
-    if (status == BANK_OK)
+    if (status == kBankOk)
         reg->SetWord(read);
     word = reg->GetWord();
     return status;
@@ -108,24 +108,24 @@ int CRegisterBankBase::GetBitfield(const std::string& name, int& value, int cach
 {
     CBitfield* field = LookupBitfield(name);
     if (!field)
-        return BANK_BITFIELD_NOT_FOUND;
+        return kBankBitfieldNotFound;
     return ReadBitfield(name, *field, value, cached, skipHook);
 }
 
 int CRegisterBankBase::ReadBitfield(const std::string& name, CBitfield& field, int& value, int cached, int skipHook)
 {
     if (!skipHook && BitfieldReadHook(name, value, cached, 0) == 5)
-        return BANK_OK;
+        return kBankOk;
 
     const unsigned mask = static_cast<unsigned>(field.Mask());
     CRegister* reg = LookupRegister(field.m_strRegisterKey);
     if (!reg)
-        return BANK_REGISTER_NOT_FOUND;
+        return kBankRegisterNotFound;
     if (cached == 0)
     {
         int scratch = 0;
         int status = GetRegisterByKey(field.m_strRegisterKey, scratch, 0);
-        if (status != BANK_OK)
+        if (status != kBankOk)
             return status;
     }
 
@@ -143,14 +143,14 @@ int CRegisterBankBase::ReadBitfield(const std::string& name, CBitfield& field, i
     }
     field.m_nLastValue = v;
     value = v;
-    return BANK_OK;
+    return kBankOk;
 }
 
 int CRegisterBankBase::SetBitfield(const std::string& name, int& value, int noWrite)
 {
     CBitfield* field = LookupBitfield(name);
     if (!field)
-        return BANK_BITFIELD_NOT_FOUND;
+        return kBankBitfieldNotFound;
     if (value > field->m_nMax)
         value = field->m_nMax;
     if (value < field->m_nMin)
@@ -160,13 +160,13 @@ int CRegisterBankBase::SetBitfield(const std::string& name, int& value, int noWr
     const unsigned shift = static_cast<unsigned>(field->m_nShift) & 31u;
     CRegister* reg = LookupRegister(field->m_strRegisterKey);
     if (!reg)
-        return BANK_REGISTER_NOT_FOUND;
+        return kBankRegisterNotFound;
 
     unsigned word = static_cast<unsigned>(reg->GetWord());
     word = (word & ~(mask << shift)) | ((static_cast<unsigned>(value) & mask) << shift);
     reg->SetWord(static_cast<int>(word));
 
-    int status = BANK_OK;
+    int status = kBankOk;
     if (!noWrite)
         status = SetRegisterByKey(field->m_strRegisterKey, static_cast<int>(word), 0);
 
@@ -182,7 +182,7 @@ int CRegisterBankBase::SetBitfield(const std::string& name, int& value, int noWr
 int CRegisterBankBase::GetRegister(int index, int& word, int cached)
 {
     int status = GetRegisterByKey(RegisterKey(index), word, cached);
-    if (status == BANK_REGISTER_NOT_FOUND)
+    if (status == kBankRegisterNotFound)
         status = ReadHardware(index, word);
     return status;
 }
@@ -190,14 +190,14 @@ int CRegisterBankBase::GetRegister(int index, int& word, int cached)
 int CRegisterBankBase::SetRegister(int index, int word, int noWrite)
 {
     int status = SetRegisterByKey(RegisterKey(index), word, noWrite);
-    if (status == BANK_REGISTER_NOT_FOUND && !noWrite)
+    if (status == kBankRegisterNotFound && !noWrite)
         status = WriteHardware(index, word);
     return status;
 }
 
 int CRegisterBankBase::GetChangedBitfield(const std::string& name, int& value, int cached)
 {
-    if (GetBitfield(name, value, cached, 0) != BANK_OK)
+    if (GetBitfield(name, value, cached, 0) != kBankOk)
         return 0;
     const CBitfield* field = FindBitfield(name);
     return field ? field->m_nChanged : 0;
@@ -216,7 +216,7 @@ int CRegisterBankBase::GetChangedBitfieldAt(int index, int& value)
     if (index < 0 || index >= static_cast<int>(m_vecBitfields.size()))
         return 0;
     auto& [name, field] = m_vecBitfields[static_cast<std::size_t>(index)];
-    if (ReadBitfield(name, *field, value, 1, 0) != BANK_OK)
+    if (ReadBitfield(name, *field, value, 1, 0) != kBankOk)
         return 0;
     return field->m_nChanged;
 }

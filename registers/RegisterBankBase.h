@@ -15,9 +15,9 @@ class CCommandHost;
 // through from the owner.
 enum
 {
-    BANK_OK = 0,
-    BANK_REGISTER_NOT_FOUND = 1,
-    BANK_BITFIELD_NOT_FOUND = 2,
+    kBankOk = 0,
+    kBankRegisterNotFound = 1,
+    kBankBitfieldNotFound = 2,
 };
 
 // State and logic of the register bank; the two chip accesses are left to the

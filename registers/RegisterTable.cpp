@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-const SRegisterDef g_aRegisterDefs[] = {
+const SRegisterDef kRegisterDefs[] = {
     {"00", 0, 0xa400, "Register 0"},
     {"01", 1, 0x2a02, "Register 1"},
     {"02", 2, 0x0004, "Register 2"},
@@ -10,10 +10,10 @@ const SRegisterDef g_aRegisterDefs[] = {
     {"04", 4, 0x0008, "Register 4"},
     {"05", 5, 0x000a, "Register 5"},
 };
-const std::size_t g_nRegisterDefs = sizeof g_aRegisterDefs / sizeof g_aRegisterDefs[0];
+const std::size_t kRegisterDefCount = sizeof kRegisterDefs / sizeof kRegisterDefs[0];
 
 // Several 2-bit fields stop at 2: the chip reserves their value 3.
-const SBitfieldDef g_aBitfieldDefs[] = {
+const SBitfieldDef kBitfieldDefs[] = {
     // name      width shift max min  reg   description
     {"Mic",      1, 15, 1,  0, "00", "Microphone preamplifier enable"},
     {"HDD",      1, 14, 1,  0, "00", "Half-Duplex Disable"},
@@ -64,14 +64,14 @@ const SBitfieldDef g_aBitfieldDefs[] = {
     {"ASdt",     2, 6,  3,  0, "05", "Acoustic Sidetone level"},
     {"NSdt",     2, 4,  3,  0, "05", "Network Sidetone level"},
 };
-const std::size_t g_nBitfieldDefs = sizeof g_aBitfieldDefs / sizeof g_aBitfieldDefs[0];
+const std::size_t kBitfieldDefCount = sizeof kBitfieldDefs / sizeof kBitfieldDefs[0];
 
 int RegisterNumberOfKey(const char* pszKey)
 {
-    for (std::size_t i = 0; i < g_nRegisterDefs; ++i)
+    for (std::size_t i = 0; i < kRegisterDefCount; ++i)
     {
-        if (std::strcmp(g_aRegisterDefs[i].pszKey, pszKey) == 0)
-            return g_aRegisterDefs[i].nNumber;
+        if (std::strcmp(kRegisterDefs[i].pszKey, pszKey) == 0)
+            return kRegisterDefs[i].nNumber;
     }
     return -1;
 }

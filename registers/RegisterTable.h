@@ -23,10 +23,10 @@ struct SBitfieldDef
     const char* pszDescription;
 };
 
-extern const SRegisterDef g_aRegisterDefs[];
-extern const std::size_t g_nRegisterDefs;
-extern const SBitfieldDef g_aBitfieldDefs[];
-extern const std::size_t g_nBitfieldDefs;
+extern const SRegisterDef kRegisterDefs[];
+extern const std::size_t kRegisterDefCount;
+extern const SBitfieldDef kBitfieldDefs[];
+extern const std::size_t kBitfieldDefCount;
 
 // The number of the register filed under this key ("03" -> 3); -1 for none.
 int RegisterNumberOfKey(const char* pszKey);

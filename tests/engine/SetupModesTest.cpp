@@ -73,7 +73,7 @@ TEST_F(SetupModesTest, ShowListsEveryFieldWithThePanelsTextAndMarksChanges)
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_EQ(run.strErr, "");
     const Lines lines = SplitLines(run.strOut);
-    ASSERT_EQ(lines.size(), g_nBitfieldDefs);
+    ASSERT_EQ(lines.size(), kBitfieldDefCount);
 
     const SetupWords words = ReadSetup("tuning.txt").anWords;
     const std::vector<int> values = SetupFieldValues(words);
@@ -86,7 +86,7 @@ TEST_F(SetupModesTest, ShowListsEveryFieldWithThePanelsTextAndMarksChanges)
         SCOPED_TRACE(lines[i]);
         std::smatch match;
         ASSERT_TRUE(std::regex_match(lines[i], match, row));
-        const std::string name = g_aBitfieldDefs[i].pszName;
+        const std::string name = kBitfieldDefs[i].pszName;
         EXPECT_EQ(match[1], name);
         EXPECT_EQ(match[2], FieldValueText(name, values[i]));
         EXPECT_EQ(std::stoi(match[3]), values[i]);
@@ -113,9 +113,9 @@ TEST_F(SetupModesTest, ShowSaysWhatLiesOutsideTheFields)
     const SProgramRun run = Run({"--show", "wide.txt"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     const Lines lines = SplitLines(run.strOut);
-    ASSERT_EQ(lines.size(), g_nBitfieldDefs + 2);
-    EXPECT_EQ(lines[g_nBitfieldDefs], "Register 0 word a401 has bits outside its fields: 0001");
-    EXPECT_EQ(lines[g_nBitfieldDefs + 1], "Register 2 word 12344 has bits outside its fields: 10000");
+    ASSERT_EQ(lines.size(), kBitfieldDefCount + 2);
+    EXPECT_EQ(lines[kBitfieldDefCount], "Register 0 word a401 has bits outside its fields: 0001");
+    EXPECT_EQ(lines[kBitfieldDefCount + 1], "Register 2 word 12344 has bits outside its fields: 10000");
 }
 
 TEST_F(SetupModesTest, CompareListsDifferencesLikeDiff)
@@ -303,12 +303,12 @@ TEST_F(SetupModesTest, JsonIsReadByPython)
     const SProgramRun python = RunProgram("/usr/bin/python3", {"check.py"}, m_dir.Path().string());
     ASSERT_EQ(python.nStatus, 0) << python.strErr;
     const Lines lines = SplitLines(python.strOut);
-    ASSERT_EQ(lines.size(), 1 + g_nBitfieldDefs);
+    ASSERT_EQ(lines.size(), 1 + kBitfieldDefCount);
     EXPECT_EQ(lines[0], "0:a500 1:1a02 2:0004 3:0006 4:4008 5:000a");
     const std::vector<int> values = SetupFieldValues(ReadSetup("tuning.txt").anWords);
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
-        const SBitfieldDef& f = g_aBitfieldDefs[i];
+        const SBitfieldDef& f = kBitfieldDefs[i];
         EXPECT_EQ(lines[1 + i], std::string(f.pszName) + "|" + std::to_string(std::stoi(f.pszRegisterKey)) + "|" +
                                     std::to_string(f.nShift) + "|" + std::to_string(f.nWidth) + "|" +
                                     std::to_string(values[i]) + "|" + FieldValueText(f.pszName, values[i]));

@@ -82,14 +82,14 @@ TEST_F(RegisterBankTest, StartsWithTheDefaultWordsAndOneRefresh)
 
 TEST_F(RegisterBankTest, EveryFieldMatchesTheRegisterMap)
 {
-    ASSERT_EQ(43u, g_nBitfieldDefs);
-    ASSERT_EQ(std::size(kFields), g_nBitfieldDefs);
+    ASSERT_EQ(43u, kBitfieldDefCount);
+    ASSERT_EQ(std::size(kFields), kBitfieldDefCount);
     int coveredBits[6] = {};
     for (std::size_t i = 0; i < std::size(kFields); ++i)
     {
         const SFieldExpectation& e = kFields[i];
         SCOPED_TRACE(e.name);
-        EXPECT_STREQ(e.name, g_aBitfieldDefs[i].pszName) << "registration order";
+        EXPECT_STREQ(e.name, kBitfieldDefs[i].pszName) << "registration order";
         const CBitfield* field = bank.FindBitfield(e.name);
         ASSERT_NE(nullptr, field);
         char key[8];
@@ -266,14 +266,14 @@ TEST_F(RegisterBankTest, FailedChipWriteIsPassedThrough)
 TEST_F(RegisterBankTest, ByIndexReadsAndFlagsAsByName)
 {
     // After a refresh, a read-back changed RVol and TGain inside whole words.
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
-        Field(g_aBitfieldDefs[i].pszName);
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
+        Field(kBitfieldDefs[i].pszName);
     bank.SetAllChanged(false);
     bank.SetRegister(0, 0xa500, 1);
-    bank.SetRegister(4, g_aRegisterDefs[4].nDefaultWord ^ 0x0010, 1);
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    bank.SetRegister(4, kRegisterDefs[4].nDefaultWord ^ 0x0010, 1);
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
-        const std::string name = g_aBitfieldDefs[i].pszName;
+        const std::string name = kBitfieldDefs[i].pszName;
         ASSERT_EQ(bank.BitfieldIndex(name), static_cast<int>(i)) << name;
         int byIndex = -1;
         const int changed = bank.GetChangedBitfieldAt(static_cast<int>(i), byIndex);
@@ -283,7 +283,7 @@ TEST_F(RegisterBankTest, ByIndexReadsAndFlagsAsByName)
         EXPECT_EQ(changed, name == "RVol" || name == "TGain" ? 1 : 0) << name;
     }
     EXPECT_EQ(bank.BitfieldIndex("rvol"), -1);
-    for (int index : {-1, static_cast<int>(g_nBitfieldDefs)})
+    for (int index : {-1, static_cast<int>(kBitfieldDefCount)})
     {
         int value = 7;
         EXPECT_EQ(bank.GetChangedBitfieldAt(index, value), 0);
@@ -293,7 +293,7 @@ TEST_F(RegisterBankTest, ByIndexReadsAndFlagsAsByName)
     bank.AddBitfield("RVol", 4, 8, 15, 0, "00", "Rx Volume control");
     EXPECT_EQ(bank.BitfieldIndex("RVol"), 3);
     int value = 0;
-    EXPECT_EQ(bank.GetChangedBitfieldAt(static_cast<int>(g_nBitfieldDefs), value), 0);
+    EXPECT_EQ(bank.GetChangedBitfieldAt(static_cast<int>(kBitfieldDefCount), value), 0);
 }
 
 TEST_F(RegisterBankTest, DuplicatesAreReportedWithTheirTexts)

@@ -33,10 +33,10 @@ std::string WithoutMnemonic(const QString& text)
 
 int RegisterNumber(const char* key)
 {
-    for (std::size_t i = 0; i < g_nRegisterDefs; ++i)
+    for (std::size_t i = 0; i < kRegisterDefCount; ++i)
     {
-        if (std::strcmp(g_aRegisterDefs[i].pszKey, key) == 0)
-            return g_aRegisterDefs[i].nNumber;
+        if (std::strcmp(kRegisterDefs[i].pszKey, key) == 0)
+            return kRegisterDefs[i].nNumber;
     }
     return -1;
 }
@@ -92,9 +92,9 @@ std::string MarkedText(QMenu* pMenu)
 
 TEST(FieldTexts, NamesEveryValueOfEveryFieldAndFallsBackToTheNumber)
 {
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
-        const SBitfieldDef& def = g_aBitfieldDefs[f];
+        const SBitfieldDef& def = kBitfieldDefs[f];
         EXPECT_FALSE(FieldValueTexts(def.pszName).empty()) << def.pszName;
         // Every value SetBitfield allows has a text of its own.
         for (int v = def.nMin; v <= def.nMax; ++v)
@@ -205,9 +205,9 @@ TEST_F(FieldTextsRendered, EveryPlaceShowsTheFieldsTextForEveryRawValue)
     CollectValueMenus(m_pMenu->RegsMenu(), "Regs", menus);
     ASSERT_EQ(menus.size(), 29u); // 28 value fields, Taps twice
 
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
-        const SBitfieldDef& def = g_aBitfieldDefs[f];
+        const SBitfieldDef& def = kBitfieldDefs[f];
         std::size_t places = 0;
         for (int v = 0; v < (1 << def.nWidth); ++v)
         {
@@ -227,9 +227,9 @@ TEST_F(FieldTextsRendered, EveryPlaceShowsTheFieldsTextForEveryRawValue)
 TEST_F(FieldTextsRendered, EachTextAppearsWhereItDid)
 {
     std::string shown;
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
-        const SBitfieldDef& def = g_aBitfieldDefs[f];
+        const SBitfieldDef& def = kBitfieldDefs[f];
         std::map<int, std::vector<std::string>> texts;
         for (int v = 0; v < (1 << def.nWidth); ++v)
         {

@@ -39,8 +39,8 @@ namespace
 // from an earlier event never passes for this one's.
 std::string TipAt(QWidget* pWidget, const QPoint& pos)
 {
-    static int s_nEvents = 0;
-    const QString placeholder = QStringLiteral("(no tip %1)").arg(++s_nEvents);
+    static int eventCount = 0;
+    const QString placeholder = QStringLiteral("(no tip %1)").arg(++eventCount);
     QToolTip::showText(pWidget->mapToGlobal(pos), placeholder);
     QHelpEvent event(QEvent::ToolTip, pos, pWidget->mapToGlobal(pos));
     QApplication::sendEvent(pWidget, &event);
@@ -94,9 +94,9 @@ std::string WithoutMnemonic(const QString& text)
 // empty when that line is not one of the register table's.
 std::string FieldNamed(const std::string& line)
 {
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
-        const SBitfieldDef& def = g_aBitfieldDefs[f];
+        const SBitfieldDef& def = kBitfieldDefs[f];
         if (line == std::string(def.pszName) + ": " + def.pszDescription)
             return def.pszName;
     }
@@ -114,9 +114,9 @@ std::string FieldOfTip(const std::string& tip, std::size_t skip = 0)
 
 bool IsField(const std::string& name)
 {
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
     {
-        if (name == g_aBitfieldDefs[f].pszName)
+        if (name == kBitfieldDefs[f].pszName)
             return true;
     }
     return false;
@@ -307,8 +307,8 @@ TEST_F(FieldTipsTest, EveryFieldBoundControlHasItsFieldsTip)
         named.insert(field);
     }
     EXPECT_EQ(words, 6);
-    for (std::size_t f = 0; f < g_nBitfieldDefs; ++f)
-        EXPECT_TRUE(named.contains(g_aBitfieldDefs[f].pszName)) << g_aBitfieldDefs[f].pszName;
+    for (std::size_t f = 0; f < kBitfieldDefCount; ++f)
+        EXPECT_TRUE(named.contains(kBitfieldDefs[f].pszName)) << kBitfieldDefs[f].pszName;
 }
 
 // Every item and value submenu of the rendered Regs menu, walked from the

@@ -28,10 +28,10 @@ namespace
 {
 int BitfieldWidth(const std::string& name)
 {
-    for (std::size_t i = 0; i < g_nBitfieldDefs; ++i)
+    for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
-        if (name == g_aBitfieldDefs[i].pszName)
-            return g_aBitfieldDefs[i].nWidth;
+        if (name == kBitfieldDefs[i].pszName)
+            return kBitfieldDefs[i].nWidth;
     }
     return -1;
 }
@@ -58,7 +58,7 @@ TEST(PanelTables, FormHas75ControlsWithUniqueIdsAndFourTerminals)
 TEST(PanelTables, DisplayTableFollowsRegisterTableAndCoversEveryValue)
 {
     const auto& table = DisplayTable();
-    ASSERT_EQ(table.size(), g_nBitfieldDefs);
+    ASSERT_EQ(table.size(), kBitfieldDefCount);
     ASSERT_EQ(table.size(), 43u);
     std::set<int> formIds;
     for (const SPanelControlDef& def : PanelControlDefs())
@@ -66,7 +66,7 @@ TEST(PanelTables, DisplayTableFollowsRegisterTableAndCoversEveryValue)
     for (std::size_t i = 0; i < table.size(); ++i)
     {
         const SDisplayRow& row = table[i];
-        EXPECT_STREQ(row.pszField, g_aBitfieldDefs[i].pszName) << "row " << i;
+        EXPECT_STREQ(row.pszField, kBitfieldDefs[i].pszName) << "row " << i;
         const std::size_t values = std::size_t{1} << BitfieldWidth(row.pszField);
         for (const SDisplayLabel& label : row.labels)
         {
