@@ -1,5 +1,0 @@
-if(VXB_GUI)
-    vxb_add_bench(bench_shell SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ShellBench.cpp LIBS vxgui)
-    target_compile_definitions(bench_shell PRIVATE VXB_PROGRAM="$<TARGET_FILE:vxb2710>")
-    add_dependencies(bench_shell vxb2710)
-endif()
