@@ -17,11 +17,6 @@ CPortReconnect::CPortReconnect(CVX2710SFView* pView, QObject* pParent) : QObject
 
 CPortReconnect::~CPortReconnect() = default;
 
-bool CPortReconnect::IsWaiting() const
-{
-    return m_pWatch != nullptr;
-}
-
 void CPortReconnect::OnPortStatus()
 {
     const SPortStatus status = m_pView->GetProcessor().GetBoardLink()->GetStatus();

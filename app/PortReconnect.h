@@ -19,8 +19,6 @@ public:
     CPortReconnect(CVX2710SFView* pView, QObject* pParent);
     ~CPortReconnect() override;
 
-    bool IsWaiting() const;
-
 private:
     void OnPortStatus();
     void OnWatchEvent();

@@ -79,8 +79,3 @@ CMainFrame* CVXB2710App::GetMainFrame() const
 {
     return m_pMainFrame.data();
 }
-
-CDesktopPlatformServices& CVXB2710App::GetPlatform()
-{
-    return m_platform;
-}

@@ -30,7 +30,6 @@ public:
     int Run();
 
     CMainFrame* GetMainFrame() const;
-    CDesktopPlatformServices& GetPlatform();
 
 private:
     CDesktopPlatformServices m_platform;

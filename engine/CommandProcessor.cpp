@@ -330,11 +330,6 @@ bool CCommandProcessor::ApplyStep(bool undo)
     return true;
 }
 
-const CUndoHistory& CCommandProcessor::GetUndoHistory() const
-{
-    return m_undo;
-}
-
 void CCommandProcessor::SetScriptProgress(IScriptProgress* pProgress)
 {
     m_pProgress = pProgress;

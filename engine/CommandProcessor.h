@@ -66,7 +66,6 @@ public:
     // is still running (a script's "pause").
     bool Undo();
     bool Redo();
-    const CUndoHistory& GetUndoHistory() const;
 
     // Where script runs and paced undos show their progress; may be null.
     void SetScriptProgress(IScriptProgress* pProgress);

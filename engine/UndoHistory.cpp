@@ -69,12 +69,6 @@ void CUndoHistory::CloseStep(std::uint64_t lastLine, std::uint64_t answered)
     DropAnswered(answered);
 }
 
-bool CUndoHistory::IsStepOpen() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_pOpen != nullptr;
-}
-
 void CUndoHistory::RecordWrite(int reg, int before, int after)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -35,7 +35,6 @@ public:
     // Closes the open step; lastLine is the number of the last line sent,
     // answered how many lines the board has answered so far.
     void CloseStep(std::uint64_t lastLine, std::uint64_t answered);
-    bool IsStepOpen() const;
 
     // One of the program's own writes to the cached word (a bank write,
     // also one that is not sent yet, as while a slider is dragged).

@@ -450,10 +450,9 @@ unsigned CRS232::ReadBlock(char* buffer, unsigned max)
 
 void CRS232::RunWatchThread()
 {
-    const unsigned code = CommWatchThread(this);
+    CommWatchThread(this);
     {
         std::lock_guard<std::mutex> lock(m_mxThread);
-        m_nThreadExitCode = code;
         m_bThreadEnded = true;
     }
     m_cvThread.notify_all();

@@ -103,8 +103,6 @@ protected:
     // Set by the receive thread when the device went away (adapter pulled,
     // far end of a pseudo-terminal closed); writes then fail at once.
     std::atomic<bool> m_bDeviceLost{false};
-    // Exit code of the last receive thread; valid once m_bThreadEnded is set.
-    unsigned m_nThreadExitCode = 0;
 
 private:
     // The device opened and locked for our use; -1 with errno set.

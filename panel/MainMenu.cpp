@@ -10,13 +10,13 @@
 CMainMenu::CMainMenu(QMenuBar* pMenuBar)
     : QObject(pMenuBar)
 {
+    int position = 0;
     for (const SMenuEntry& entry : MainMenuTable())
     {
         QMenu* pMenu = pMenuBar->addMenu(QString::fromLatin1(entry.pszText));
         AddEntries(pMenu, entry);
-        if (m_apTopMenus.size() == static_cast<std::size_t>(kRegsMenuPosition))
+        if (position++ == kRegsMenuPosition)
             m_pRegsMenu = pMenu;
-        m_apTopMenus.push_back(pMenu);
     }
 }
 
@@ -132,11 +132,4 @@ QMenu* CMainMenu::RegsMenu(const std::vector<int>& path) const
         pMenu = actions[position]->menu();
     }
     return pMenu;
-}
-
-QMenu* CMainMenu::TopMenu(int position) const
-{
-    if (position < 0 || position >= static_cast<int>(m_apTopMenus.size()))
-        return nullptr;
-    return m_apTopMenus[position];
 }

@@ -28,8 +28,6 @@ public:
     // The "&Regs" menu and its submenus by position path, e.g. {6, 4} for
     // Regs > Gain/Volume > RVol; {} is the Regs menu itself.
     QMenu* RegsMenu(const std::vector<int>& path = {}) const;
-    // A menu of the bar by position, "&File" = 0 to "&Help" = 4.
-    QMenu* TopMenu(int position) const;
 
 signals:
     void Command(int id);
@@ -38,7 +36,6 @@ private:
     void AddEntries(QMenu* pMenu, const SMenuEntry& popup);
     void RestoreMarks(int id);
 
-    std::vector<QMenu*> m_apTopMenus;
     QMenu* m_pRegsMenu = nullptr;
     std::map<int, QAction*> m_mapActions;
     // The marks the refresh set, by command number.

@@ -67,8 +67,6 @@ public:
     QWidget* Control(int id) const;
     // The exclusive group of a push radio, null for other controls.
     QButtonGroup* RadioGroup(int id) const;
-    // Every control in table order, the terminals included.
-    const std::vector<QWidget*>& Widgets() const { return m_apWidgets; }
 
     int BaseUnitX() const { return m_units.BaseX(); }
     int BaseUnitY() const { return m_units.BaseY(); }

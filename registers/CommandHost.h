@@ -23,8 +23,6 @@ public:
     // Write a register word to the chip, bytes[0] being the high byte.
     virtual int WriteRegister(int device, int reg, unsigned char* bytes, int length, int context) = 0;
 
-    INotifyWindow* GetNotifyWindow() const { return m_pNotifyWindow; }
-
 protected:
     // Not deleted through this interface.
     ~CCommandHost() = default;
