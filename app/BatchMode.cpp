@@ -2,6 +2,7 @@
 
 #include "PortOptions.h"
 #include "SignalBridge.h"
+#include "TerminalProgress.h"
 
 #include "engine/CommandProcessor.h"
 #include "engine/SyncPrintQueue.h"
@@ -51,6 +52,12 @@ public:
     void Shutdown()
     {
         m_queue.Shutdown();
+    }
+
+    // The progress line on the terminal that also shows standard output.
+    void SetProgress(CTerminalProgress* pProgress)
+    {
+        m_pProgress = pProgress;
     }
 
     // Run the event loop until no board line has arrived for settleMs.
@@ -113,6 +120,8 @@ private:
         m_queue.Service();
         m_bServicing = false;
         std::fflush(stdout);
+        if (m_pProgress)
+            m_pProgress->Show();
         if (m_bSettling && m_bPrinted)
             m_quietTimer.start();
         m_bPrinted = false;
@@ -126,6 +135,8 @@ private:
         std::size_t length = text.size();
         if (newline && length > 0 && text[length - 1] == '\r')
             --length;
+        if (m_pProgress)
+            m_pProgress->Clear();
         std::fwrite(text.data(), 1, length, stdout);
         if (newline)
             std::fputc('\n', stdout);
@@ -136,6 +147,8 @@ private:
             return;
         }
         std::fflush(stdout);
+        if (m_pProgress)
+            m_pProgress->Show();
         if (m_bSettling)
             m_quietTimer.start();
     }
@@ -143,6 +156,7 @@ private:
     CSyncPrintQueue m_queue;
     QTimer m_quietTimer;
     CCommandProcessor* m_pProcessor = nullptr;
+    CTerminalProgress* m_pProgress = nullptr;
     std::atomic<bool> m_bExists{false};
     std::atomic<bool> m_bRefreshPending{false};
     bool m_bSettling = false;
@@ -163,6 +177,14 @@ int RunBatch(const SBatchOptions& options, int argc, char** argv)
     auto processor = std::make_unique<CCommandProcessor>(&console, &platform);
     console.Attach(processor.get());
     WarnIfStartPortClosed(*processor);
+    // Progress only for a person watching: a file or pipe gets nothing extra.
+    CTerminalProgress progress(STDERR_FILENO);
+    if (::isatty(STDERR_FILENO))
+    {
+        processor->SetScriptProgress(&progress);
+        if (::isatty(STDOUT_FILENO))
+            console.SetProgress(&progress);
+    }
 
     std::string line = "script " + options.strScript;
     if (!options.strLog.empty())

@@ -5,6 +5,7 @@
 #include "MenuBarCorner.h"
 #include "PortCorner.h"
 #include "ReferenceCorner.h"
+#include "RunProgress.h"
 
 #include "console/ControlIds.h"
 #include "console/WindowPlacement.h"
@@ -54,12 +55,17 @@ CMainFrame::CMainFrame(IPlatformServices* pPlatform, const QString& documentTitl
     m_pCorner = new CMenuBarCorner(menuBar());
     new CPortCorner(*m_pCorner, m_pView, pPlatform);
     new CReferenceCorner(*m_pCorner, m_pView, pPlatform);
+    m_pView->GetProcessor().SetScriptProgress(new CRunProgress(*m_pCorner));
 
     // Placed before the window exists, as the tool windows are.
     MainPlacement().Restore(*this);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The label goes with the menu bar, the processor with the view.
+    m_pView->GetProcessor().SetScriptProgress(nullptr);
+}
 
 CVX2710SFView* CMainFrame::GetView() const
 {

@@ -1,10 +1,12 @@
 #include "MenuBarCorner.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 
@@ -74,4 +76,45 @@ int CMenuBarCorner::MenusWidth() const
     }
     // The bar also keeps a gap between the last menu and the corner.
     return width + spacing + metrics.averageCharWidth();
+}
+
+void CMenuBarCorner::ShowOnly(QWidget* pWidget)
+{
+    for (int i = 0; i < m_pLayout->count(); ++i)
+    {
+        QWidget* pOther = m_pLayout->itemAt(i)->widget();
+        if (pOther && pOther != pWidget && pOther->isVisibleTo(this))
+        {
+            pOther->hide();
+            m_apHidden.emplace_back(pOther);
+        }
+    }
+    pWidget->show();
+    LayOutNow();
+}
+
+void CMenuBarCorner::ShowAll()
+{
+    for (const QPointer<QWidget>& pWidget : m_apHidden)
+    {
+        if (pWidget)
+            pWidget->show();
+    }
+    m_apHidden.clear();
+    LayOutNow();
+}
+
+int CMenuBarCorner::Room() const
+{
+    const QMargins margins = m_pLayout->contentsMargins();
+    return m_pMenuBar->width() - MenusWidth() - margins.left() - margins.right();
+}
+
+void CMenuBarCorner::LayOutNow()
+{
+    m_pLayout->invalidate();
+    m_pLayout->activate();
+    // The menu bar sizes its corner widget when it is resized.
+    QResizeEvent resize(m_pMenuBar->size(), m_pMenuBar->size());
+    QCoreApplication::sendEvent(m_pMenuBar, &resize);
 }

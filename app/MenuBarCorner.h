@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class QHBoxLayout;
 class QMenu;
@@ -25,6 +28,15 @@ public:
 
     void AddWidget(QWidget* pWidget);
     QMenu* Menu() const;
+    // For a while, the corner shows only pWidget, one of its own (during a
+    // script run, when nothing else in the corner can change or be used);
+    // ShowAll brings the others back. Both lay the corner out at once: the
+    // event loop may be busy, and the menu bar would otherwise make room
+    // only from there.
+    void ShowOnly(QWidget* pWidget);
+    void ShowAll();
+    // The width the menus leave to the corner.
+    int Room() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,8 +47,10 @@ protected:
 private:
     // The width the menu bar's own menus need, as the bar lays them out.
     int MenusWidth() const;
+    void LayOutNow();
 
     QMenuBar* m_pMenuBar;
     QHBoxLayout* m_pLayout;
     QMenu* m_pMenu;
+    std::vector<QPointer<QWidget>> m_apHidden;
 };

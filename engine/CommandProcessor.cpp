@@ -335,6 +335,11 @@ void CCommandProcessor::SetScriptProgress(IScriptProgress* pProgress)
     m_pProgress = pProgress;
 }
 
+IScriptProgress* CCommandProcessor::GetScriptProgress() const
+{
+    return m_pProgress;
+}
+
 CBoardLink* CCommandProcessor::GetBoardLink() const
 {
     return m_pBoardLink.get();

@@ -69,6 +69,7 @@ public:
 
     // Where script runs and paced undos show their progress; may be null.
     void SetScriptProgress(IScriptProgress* pProgress);
+    IScriptProgress* GetScriptProgress() const;
 
     // For the owner of the processor and for tests.
     CBoardLink* GetBoardLink() const;

@@ -53,7 +53,7 @@ void LoadSetup(CCommandProcessor& processor)
 
 void LoadSetupFrom(CCommandProcessor& processor, IPlatformServices& platform, const std::string& path)
 {
-    CScriptRunner(processor, platform).Run(path, std::string());
+    CScriptRunner(processor, platform, processor.GetScriptProgress()).Run(path, std::string());
 }
 
 QMenu* ContextMenuAt(const CMainMenu& menu, const QPoint& point, const std::function<QRect(int id)>& controlRect)

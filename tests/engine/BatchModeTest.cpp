@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <fstream>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 using testsupport::ReadFile;
@@ -246,4 +247,102 @@ TEST_F(BatchModeTest, PortOptionOpensThatPortAndKeepsTheStoredOne)
         EXPECT_EQ(run.nStatus, 2) << bad[1];
     }
 }
+}
+
+namespace
+{
+// What a terminal shows after these bytes: a carriage return goes back to
+// the start of the row and what follows writes over it; a line feed starts
+// a new row. Rows without their trailing blanks.
+Lines Screen(const std::string& bytes)
+{
+    Lines rows(1);
+    std::size_t column = 0;
+    for (const char c : bytes)
+    {
+        if (c == '\r')
+            column = 0;
+        else if (c == '\n')
+        {
+            rows.emplace_back();
+            column = 0;
+        }
+        else
+        {
+            std::string& row = rows.back();
+            if (row.size() <= column)
+                row.resize(column + 1, ' ');
+            row[column++] = c;
+        }
+    }
+    for (std::string& row : rows)
+        row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+}
+
+class BatchProgressTest : public BatchModeTest
+{
+protected:
+    // Runs script p.txt with standard error on a pseudo-terminal (and
+    // standard output too, with bStdoutThere); what the terminal received.
+    std::string RunOnTerminal(bool bStdoutThere, int columns = 0)
+    {
+        CPseudoTerminal terminal;
+        if (columns > 0)
+        {
+            winsize size{};
+            size.ws_col = static_cast<unsigned short>(columns);
+            size.ws_row = 24;
+            EXPECT_EQ(::ioctl(terminal.MasterFd(), TIOCSWINSZ, &size), 0);
+        }
+        CChildProcess::SOptions options;
+        options.args = {VXB_PROGRAM, "--settle", "0", "--batch", "p.txt"};
+        options.bStdinNull = true;
+        options.stderrTo = CChildProcess::EStderr::File;
+        options.strStderrFile = terminal.SlavePath();
+        if (bStdoutThere)
+            options.strStdoutFile = terminal.SlavePath();
+        // Not RunProgram: that would put standard error on a pipe.
+        CChildProcess program(options);
+        EXPECT_TRUE(program.IsStarted());
+        m_run.strOut = program.ReadOutput(std::chrono::seconds(60));
+        m_run.nStatus = program.WaitStatus(std::chrono::seconds(60));
+        return terminal.ReadFor(200);
+    }
+
+    SProgramRun m_run;
+};
+
+const char kScript[] = "hardware 0\n\n// two more\ndelay 10\n";
+const Lines kOutput = {"p.txt> hardware 0", "Assuming hardware absent.", "p.txt> // two more", "p.txt> delay 10",
+                       "10 ms later...", "Script \"p.txt\" complete.  Logged to \"p.txt.log\".", ""};
+}
+
+TEST_F(BatchProgressTest, NothingExtraOnAPipe)
+{
+    WriteFile("p.txt", kScript);
+    const SProgramRun run = Run({"--settle", "0", "--batch", "p.txt"});
+    EXPECT_EQ(run.nStatus, 0);
+    EXPECT_EQ(Screen(run.strOut), kOutput);
+    EXPECT_EQ(run.strErr, "");
+}
+
+TEST_F(BatchProgressTest, ATerminalShowsEachLineOnOneLineClearedAtTheEnd)
+{
+    WriteFile("p.txt", kScript);
+    EXPECT_EQ(RunOnTerminal(false), "\rp.txt: 1 of 3\rp.txt: 2 of 3\rp.txt: 3 of 3\r" + std::string(13, ' ') + "\r");
+    EXPECT_EQ(m_run.nStatus, 0);
+    EXPECT_EQ(Screen(m_run.strOut), kOutput);
+
+    // Cut to the terminal's width, so that it never wraps.
+    EXPECT_EQ(RunOnTerminal(false, 10), "\rp.txt: 1 \rp.txt: 2 \rp.txt: 3 \r" + std::string(9, ' ') + "\r");
+}
+
+TEST_F(BatchProgressTest, OutputOnTheSameTerminalNeverLandsOnTheProgress)
+{
+    WriteFile("p.txt", kScript);
+    const std::string bytes = RunOnTerminal(true);
+    EXPECT_EQ(m_run.nStatus, 0);
+    EXPECT_NE(bytes.find("\rp.txt: 3 of 3"), std::string::npos);
+    EXPECT_EQ(Screen(bytes), kOutput);
 }
