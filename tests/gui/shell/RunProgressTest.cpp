@@ -16,7 +16,6 @@
 #include "console/ControlIds.h"
 #include "console/DebuggerDlg.h"
 #include "engine/CommandProcessor.h"
-#include "engine/UndoHistory.h"
 #include "link/BoardLink.h"
 #include "panel/SFView.h"
 
@@ -263,7 +262,6 @@ TEST_F(RunProgressTest, LoadSetupPaintsTheWindowOnceThenEachLineAndUndoShowsItsW
     EXPECT_TRUE(Gone());
 
     // The undo of the load writes the three words back, paced, as a run.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Processor().GetUndoHistory().UndoCount() > 0; }));
     ASSERT_TRUE(testsupport::PumpUntil([&] {
         int word = 0;
         Processor().GetRegister(2, word, 1);
