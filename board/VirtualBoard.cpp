@@ -65,6 +65,7 @@ std::string Quote(std::string_view text)
 }
 } // namespace
 
+// clang-format off
 const CVirtualBoard::SCommand CVirtualBoard::kCommands[] = {
     {"ver", &CVirtualBoard::Version},
     {"reset", &CVirtualBoard::ResetController},
@@ -101,6 +102,7 @@ const CVirtualBoard::SCommand CVirtualBoard::kCommands[] = {
     {"D", &CVirtualBoard::Acknowledge},
     {"E", &CVirtualBoard::Acknowledge},
 };
+// clang-format on
 
 CVirtualBoard::CVirtualBoard(bool bEcho)
     : m_bEcho(bEcho)

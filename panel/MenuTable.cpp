@@ -53,6 +53,7 @@ constexpr SMenuEntry ValuesWithMnemonics(const char* text, const char* field, st
     return {EMenuKind::Popup, 0, text, field, items, "", true};
 }
 
+// clang-format off
 constexpr SMenuEntry kFile[] = {
     Item(kCommandSaveSetup, "&Save Setup..."),
     Item(kCommandLoadSetup, "&Load Setup..."),
@@ -211,6 +212,7 @@ constexpr SMenuEntry kMainMenu[] = {
     Popup("&View", kView),
     Popup("&Help", kHelp),
 };
+// clang-format on
 
 // What the menu bar says about each number and each field, from one walk:
 // the items by kind, what each Regs item does, and each field's marks.

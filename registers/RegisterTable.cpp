@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+// clang-format off
 const SRegisterDef kRegisterDefs[] = {
     {"00", 0, 0xa400, "Register 0"},
     {"01", 1, 0x2a02, "Register 1"},
@@ -64,6 +65,7 @@ const SBitfieldDef kBitfieldDefs[] = {
     {"ASdt",     2, 6,  3,  0, "05", "Acoustic Sidetone level"},
     {"NSdt",     2, 4,  3,  0, "05", "Network Sidetone level"},
 };
+// clang-format on
 const std::size_t kBitfieldDefCount = sizeof kBitfieldDefs / sizeof kBitfieldDefs[0];
 
 int RegisterNumberOfKey(const char* pszKey)

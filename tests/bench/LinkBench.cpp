@@ -38,11 +38,12 @@ public:
 
 // What a board with echo on sends in a session: command echoes, register
 // write echoes, read-backs of all six words, chatter and prompts, CRLF.
+// clang-format off
 const char* const kSessionPieces[] = {
-        "ver\r\n", "VXB2710 evaluation board firmware 2.1\r\n", ">",
-        "wr a404\r\n", ">", "wr 2a02\r\n", ">", "wr 0f04\r\n", ">",
-        "rd\r\n", "a404\r\n", "2a02\r\n", "0f04\r\n", "0006\r\n", "0008\r\n", "000a\r\n", ">",
-        "dtmf 5\r\n", "DTMF sent\r\n", ">", "rd 3\r\n", "0006\r\n", ">", "off_hook\r\n", "line seized\r\n", ">",
+    "ver\r\n", "VXB2710 evaluation board firmware 2.1\r\n", ">",
+    "wr a404\r\n", ">", "wr 2a02\r\n", ">", "wr 0f04\r\n", ">",
+    "rd\r\n", "a404\r\n", "2a02\r\n", "0f04\r\n", "0006\r\n", "0008\r\n", "000a\r\n", ">",
+    "dtmf 5\r\n", "DTMF sent\r\n", ">", "rd 3\r\n", "0006\r\n", ">", "off_hook\r\n", "line seized\r\n", ">",
 };
 
 // The board's help and status chatter: text only, nothing for the bank.
@@ -51,6 +52,7 @@ const char* const kChatterPieces[] = {
     "dtmf <digits> - send DTMF digits on the line\r\n", "off_hook - seize the telephone line\r\n", ">",
     "st\r\n", "line: on hook, ring detect: none, keypad: idle, DIP: 0110\r\n", ">",
 };
+// clang-format on
 
 template <std::size_t N>
 std::string BoardSession(const char* const (&pieces)[N], long& lines)
