@@ -105,9 +105,9 @@ void CMainFrame::OnAppAbout()
 
 void CMainFrame::OnEndRequest()
 {
-    for (QWidget* pModal = QApplication::activeModalWidget(); pModal; pModal = QApplication::activeModalWidget())
+    for (QWidget* modal = QApplication::activeModalWidget(); modal; modal = QApplication::activeModalWidget())
     {
-        if (!pModal->close())
+        if (!modal->close())
             break;
     }
     OnCommand(kCommandExit);
@@ -151,10 +151,10 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CMainFrame::AddAccelerator(const QKeySequence& key, int id)
 {
-    auto* pShortcut = new QShortcut(key, this);
-    pShortcut->setContext(Qt::WindowShortcut);
-    connect(pShortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
-    m_apAccelerators.push_back(pShortcut);
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    m_apAccelerators.push_back(shortcut);
 }
 
 void CMainFrame::OnFocusWindowChanged(QWindow* pWindow)
@@ -162,7 +162,7 @@ void CMainFrame::OnFocusWindowChanged(QWindow* pWindow)
     // Qt keeps a window's shortcuts live in its tool windows. The console
     // has its own F2 and gives every other key to its entry field, so the
     // accelerators act only while the main window itself has the focus.
-    const bool bOwnFocus = pWindow && pWindow == windowHandle();
-    for (QShortcut* pShortcut : m_apAccelerators)
-        pShortcut->setEnabled(bOwnFocus);
+    const bool ownFocus = pWindow && pWindow == windowHandle();
+    for (QShortcut* shortcut : m_apAccelerators)
+        shortcut->setEnabled(ownFocus);
 }

@@ -58,21 +58,21 @@ bool CMenuBarCorner::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 int CMenuBarCorner::MenusWidth() const
 {
-    const QStyle* pStyle = m_pMenuBar->style();
+    const QStyle* style = m_pMenuBar->style();
     const QFontMetrics metrics = m_pMenuBar->fontMetrics();
-    const int spacing = pStyle->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_pMenuBar);
-    int width = 2 * pStyle->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_pMenuBar) +
-                2 * pStyle->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_pMenuBar) + spacing;
-    for (const QAction* pAction : m_pMenuBar->actions())
+    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_pMenuBar);
+    int width = 2 * style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_pMenuBar) +
+                2 * style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_pMenuBar) + spacing;
+    for (const QAction* action : m_pMenuBar->actions())
     {
-        if (!pAction->isVisible())
+        if (!action->isVisible())
             continue;
         QStyleOptionMenuItem option;
         option.initFrom(m_pMenuBar);
         option.menuItemType = QStyleOptionMenuItem::Normal;
-        option.text = pAction->text();
-        const QSize text = metrics.size(Qt::TextShowMnemonic, pAction->text());
-        width += pStyle->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, m_pMenuBar).width() + spacing;
+        option.text = action->text();
+        const QSize text = metrics.size(Qt::TextShowMnemonic, action->text());
+        width += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, m_pMenuBar).width() + spacing;
     }
     // The bar also keeps a gap between the last menu and the corner.
     return width + spacing + metrics.averageCharWidth();

@@ -48,12 +48,12 @@ void CPortReconnect::OnWatchEvent()
 void CPortReconnect::TryReconnect()
 {
     CCommandProcessor& processor = m_pView->GetProcessor();
-    CBoardLink* pLink = processor.GetBoardLink();
+    CBoardLink* link = processor.GetBoardLink();
     // Not openable yet (udev still setting it up, the old device's name
     // not gone): the next change on the way tries again.
-    if (!pLink->Reconnect())
+    if (!link->Reconnect())
         return;
-    const SPortStatus status = pLink->GetStatus();
+    const SPortStatus status = link->GetStatus();
     processor.Print("COM" + std::to_string(status.nPort) + " reopened: " + status.strDevice + " is back.", 1);
     processor.NotifyRefresh(0);
 }

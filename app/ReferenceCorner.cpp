@@ -39,11 +39,11 @@ CReferenceCorner::CReferenceCorner(CMenuBarCorner& corner, CVX2710SFView* pView,
     m_pOff = m_pMenu->addAction(QStringLiteral("&Off"), this, &CReferenceCorner::ChooseOff);
     m_pPowerUp = m_pMenu->addAction(QStringLiteral("Against &Power-up"), this, &CReferenceCorner::ChoosePowerUp);
     m_pFile = m_pMenu->addAction(QStringLiteral("Against a &Setup File..."), this, &CReferenceCorner::ChooseFile);
-    auto* pGroup = new QActionGroup(this);
-    for (QAction* pAction : {m_pOff, m_pPowerUp, m_pFile})
+    auto* group = new QActionGroup(this);
+    for (QAction* action : {m_pOff, m_pPowerUp, m_pFile})
     {
-        pAction->setCheckable(true);
-        pGroup->addAction(pAction);
+        action->setCheckable(true);
+        group->addAction(action);
     }
     m_pPowerUp->setToolTip(QStringLiteral("Mark every control that differs from the chip's power-up setting"));
     m_pFile->setToolTip(QStringLiteral("Mark every control that differs from what a setup file sets"));

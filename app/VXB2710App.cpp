@@ -17,17 +17,17 @@ namespace
 // display breaks, past every destructor, so the main window stores then
 // what its end would have stored. Armed only while the event loop runs, and
 // only for the loop's own thread, which owns the windows.
-const CVXB2710App* s_pRunning = nullptr;
-std::thread::id s_loopThread;
+const CVXB2710App* g_pRunning = nullptr;
+std::thread::id g_loopThread;
 
 void StoreSettingsAtExit()
 {
-    if (!s_pRunning || std::this_thread::get_id() != s_loopThread)
+    if (!g_pRunning || std::this_thread::get_id() != g_loopThread)
         return;
-    const CVXB2710App* pApp = s_pRunning;
-    s_pRunning = nullptr;
-    if (CMainFrame* pFrame = pApp->GetMainFrame())
-        pFrame->StoreSettings();
+    const CVXB2710App* app = g_pRunning;
+    g_pRunning = nullptr;
+    if (CMainFrame* frame = app->GetMainFrame())
+        frame->StoreSettings();
 }
 }
 
@@ -55,11 +55,11 @@ int CVXB2710App::Run()
 {
     // Registered once, after the settings store's own statics exist, so
     // that it runs before they go.
-    static const bool bRegistered = std::atexit(StoreSettingsAtExit) == 0;
-    s_pRunning = bRegistered ? this : nullptr;
-    s_loopThread = std::this_thread::get_id();
+    static const bool registered = std::atexit(StoreSettingsAtExit) == 0;
+    g_pRunning = registered ? this : nullptr;
+    g_loopThread = std::this_thread::get_id();
     const int status = QApplication::exec();
-    s_pRunning = nullptr;
+    g_pRunning = nullptr;
     if (m_platform.QuitRequested())
     {
         // "quit" ends the program where it stands: no "close", the port is

@@ -209,18 +209,18 @@ void CDebuggerDlg::Open()
 
 CToolWindow* CDebuggerDlg::CreateWindow()
 {
-    auto* pWindow = new CDebuggerWindow(*this, m_pParent);
-    pWindow->setWindowTitle(QStringLiteral("Debugger Window"));
+    auto* window = new CDebuggerWindow(*this, m_pParent);
+    window->setWindowTitle(QStringLiteral("Debugger Window"));
     const CDialogUnits units(CDialogUnits::SansSerif8());
 
-    m_edInput = new CHistoryEdit(pWindow);
+    m_edInput = new CHistoryEdit(window);
     m_edInput->setObjectName(QString::number(kIdConsoleInput));
     m_edInput->setGeometry(units.Rect(7, 7, 319, 14));
     m_edInput->setFont(m_font);
-    QObject::connect(m_edInput, &CHistoryEdit::HistoryKey, pWindow,
+    QObject::connect(m_edInput, &CHistoryEdit::HistoryKey, window,
                      [this](int key) { OnHistory(key); }, Qt::QueuedConnection);
 
-    m_edOutput = new QPlainTextEdit(pWindow);
+    m_edOutput = new QPlainTextEdit(window);
     m_edOutput->setObjectName(QString::number(kIdConsoleOutput));
     m_edOutput->setGeometry(units.Rect(7, 24, 319, 164));
     m_edOutput->setFont(m_font);
@@ -236,23 +236,23 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     // Nothing printed can be undone, and an undo stack would grow without
     // bound.
     m_edOutput->setUndoRedoEnabled(false);
-    m_edOutput->viewport()->installEventFilter(pWindow);
+    m_edOutput->viewport()->installEventFilter(window);
 
     // F2 opens the register details from here too: the command goes on to
     // the view, posted like the accelerator's command.
-    auto* pF2 = new QShortcut(QKeySequence(Qt::Key_F2), pWindow);
-    pF2->setContext(Qt::WindowShortcut);
-    QObject::connect(pF2, &QShortcut::activated, pWindow, [this] { OnForwardedCommand(kCommandRegisterDialogKey); });
+    auto* f2Shortcut = new QShortcut(QKeySequence(Qt::Key_F2), window);
+    f2Shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(f2Shortcut, &QShortcut::activated, window, [this] { OnForwardedCommand(kCommandRegisterDialogKey); });
 
-    pWindow->SetFocusControl(m_edInput);
+    window->SetFocusControl(m_edInput);
     m_nOutputChars = 0;
     m_bHeld = false;
     m_bHeldWhole = false;
     m_bShowQueued = false;
     m_bHoldTimer = false;
     m_lastShown.invalidate();
-    pWindow->resize(units.X(333), units.Y(195));
-    return pWindow;
+    window->resize(units.X(333), units.Y(195));
+    return window;
 }
 
 void CDebuggerDlg::RememberPlace() const
@@ -282,17 +282,17 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
 
     QString shown;
     ToPaneText(text, newline, m_paneFont, shown);
-    QTextDocument* pDocument = m_edOutput->document();
-    QTextCursor cursor(pDocument);
+    QTextDocument* document = m_edOutput->document();
+    QTextCursor cursor(document);
     // Placed, not moved, and in an edit block: a moving cursor lays out the
     // line it lands on, which the pane does again anyway.
     cursor.beginEditBlock();
-    cursor.setPosition(pDocument->characterCount() - 1);
+    cursor.setPosition(document->characterCount() - 1);
     cursor.insertText(shown);
     cursor.endEditBlock();
     // Counted from the document, not from the text: the document makes
     // line breaks of some characters (U+2029, U+FDD0) in the text itself.
-    m_nOutputChars = PaneLength(*pDocument);
+    m_nOutputChars = PaneLength(*document);
     MoveCaretToEnd();
     QueueShow();
     return 0;
@@ -504,48 +504,48 @@ void CDebuggerDlg::ShowHeld()
         return;
     m_bHeld = false;
     m_lastShown.start();
-    QPlainTextEdit* pPane = m_edOutput;
-    QWidget* pViewport = pPane->viewport();
-    QScrollBar* pBar = pPane->verticalScrollBar();
-    QAbstractTextDocumentLayout* pLayout = pPane->document()->documentLayout();
+    QPlainTextEdit* pane = m_edOutput;
+    QWidget* viewport = pane->viewport();
+    QScrollBar* bar = pane->verticalScrollBar();
+    QAbstractTextDocumentLayout* layout = pane->document()->documentLayout();
     // The lines removed from the top moved the text up under the pane's
     // rows; its pixels follow, so only the rows the new lines went into
     // are painted. That holds while the pane showed the end and painted
     // nothing of the held text.
     const int removed = RemovedHeight();
-    const bool bRows = !m_bHeldWhole && !m_bPaintedInHold && removed >= 0 && pBar->value() == pBar->maximum();
-    pLayout->blockSignals(false);
-    if (bRows && removed > 0)
-        pViewport->scroll(0, -removed);
-    auto* pVertical = qobject_cast<CPaneScrollBar*>(pBar);
-    auto* pHorizontal = qobject_cast<CPaneScrollBar*>(pPane->horizontalScrollBar());
-    pVertical->HoldRepaint();
-    pHorizontal->HoldRepaint();
+    const bool rowsOnly = !m_bHeldWhole && !m_bPaintedInHold && removed >= 0 && bar->value() == bar->maximum();
+    layout->blockSignals(false);
+    if (rowsOnly && removed > 0)
+        viewport->scroll(0, -removed);
+    auto* vertical = qobject_cast<CPaneScrollBar*>(bar);
+    auto* horizontal = qobject_cast<CPaneScrollBar*>(pane->horizontalScrollBar());
+    vertical->HoldRepaint();
+    horizontal->HoldRepaint();
     // The one size change the pane heard nothing of: the scroll bars are
     // fitted once.
-    emit pLayout->documentSizeChanged(pLayout->documentSize());
+    emit layout->documentSizeChanged(layout->documentSize());
     if (m_bHeldWhole)
-        pPane->setUpdatesEnabled(true);
+        pane->setUpdatesEnabled(true);
     // Scrolling to the end moves the pixels of the rows that stay.
-    pHorizontal->setValue(0);
-    pBar->setValue(pBar->maximum());
-    pVertical->EndHoldRepaint();
-    pHorizontal->EndHoldRepaint();
+    horizontal->setValue(0);
+    bar->setValue(bar->maximum());
+    vertical->EndHoldRepaint();
+    horizontal->EndHoldRepaint();
     // Painted here rather than at a later pass, which could come after the
     // next print has moved the text again.
     if (m_bHeldWhole)
     {
-        pPane->repaint();
+        pane->repaint();
         return;
     }
-    if (!bRows)
+    if (!rowsOnly)
     {
-        pViewport->repaint();
+        viewport->repaint();
         return;
     }
-    const QTextBlock first = pPane->document()->findBlockByNumber(std::max(0, m_nHeldFirstBlock - m_nHeldRemoved));
-    const int top = std::max(0, pPane->cursorRect(QTextCursor(first)).top());
-    pViewport->repaint(QRect(0, top, pViewport->width(), pViewport->height() - top));
+    const QTextBlock first = pane->document()->findBlockByNumber(std::max(0, m_nHeldFirstBlock - m_nHeldRemoved));
+    const int top = std::max(0, pane->cursorRect(QTextCursor(first)).top());
+    viewport->repaint(QRect(0, top, viewport->width(), viewport->height() - top));
 }
 
 void CDebuggerDlg::OnPaint(const QObject* pObject)
@@ -556,12 +556,12 @@ void CDebuggerDlg::OnPaint(const QObject* pObject)
 
 void CDebuggerDlg::RemoveFirstLine()
 {
-    QTextDocument* pDocument = m_edOutput->document();
-    const QTextBlock first = pDocument->firstBlock();
+    QTextDocument* document = m_edOutput->document();
+    const QTextBlock first = document->firstBlock();
     const QTextBlock second = first.next();
     // Positions rather than cursor moves, in an edit block: a moving cursor
     // lays out every line it lands on, and these are about to go.
-    QTextCursor cursor(pDocument);
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(first.position());
     cursor.setPosition(second.isValid() ? second.position() : first.position() + first.length() - 1,
@@ -570,5 +570,5 @@ void CDebuggerDlg::RemoveFirstLine()
     cursor.endEditBlock();
     if (second.isValid())
         ++m_nHeldRemoved;
-    m_nOutputChars = PaneLength(*pDocument);
+    m_nOutputChars = PaneLength(*document);
 }

@@ -44,10 +44,10 @@ void CDifferenceMarks::SetMarked(const std::vector<bool>& marked)
     QRect changed;
     for (std::size_t i = 0; i < m_abMarked.size(); ++i)
     {
-        const bool bMarked = i < marked.size() && marked[i];
-        if (m_abMarked[i] == bMarked)
+        const bool isMarked = i < marked.size() && marked[i];
+        if (m_abMarked[i] == isMarked)
             continue;
-        m_abMarked[i] = bMarked;
+        m_abMarked[i] = isMarked;
         for (const QRect& mark : m_aaMarks[i])
             changed |= mark;
     }

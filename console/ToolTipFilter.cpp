@@ -17,13 +17,13 @@ bool CToolTipFilter::eventFilter(QObject* pObject, QEvent* pEvent)
 {
     if (pObject != m_pWatched || pEvent->type() != QEvent::ToolTip)
         return QObject::eventFilter(pObject, pEvent);
-    const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
-    const STip tip = m_tipAt(pHelp->pos());
+    const auto* help = static_cast<QHelpEvent*>(pEvent);
+    const STip tip = m_tipAt(help->pos());
     if (tip.strText.isEmpty())
     {
         QToolTip::hideText();
         return false;
     }
-    QToolTip::showText(pHelp->globalPos(), tip.strText, m_pWatched, tip.rect);
+    QToolTip::showText(help->globalPos(), tip.strText, m_pWatched, tip.rect);
     return true;
 }

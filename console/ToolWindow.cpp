@@ -65,8 +65,8 @@ bool CToolWindowSlot::CreateOrFocus(const std::function<CToolWindow*()>& create)
     m_pWindow->show();
     m_pWindow->raise();
     m_pWindow->activateWindow();
-    if (QWidget* pControl = m_pWindow->FocusControl())
-        pControl->setFocus();
+    if (QWidget* control = m_pWindow->FocusControl())
+        control->setFocus();
     return created;
 }
 

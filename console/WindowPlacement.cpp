@@ -15,9 +15,9 @@ const char kSection[] = "Windows";
 bool OnAScreen(const QRect& frame)
 {
     const QPoint caption = frame.topLeft() + QPoint(16, 8);
-    for (const QScreen* pScreen : QGuiApplication::screens())
+    for (const QScreen* screen : QGuiApplication::screens())
     {
-        if (pScreen->availableGeometry().contains(caption))
+        if (screen->availableGeometry().contains(caption))
             return true;
     }
     return false;

@@ -187,16 +187,16 @@ int CCommandProcessor::SetBitfield(const std::string& name, int value, int noWri
 
 int CCommandProcessor::SetBitfieldRecorded(const std::string& name, int& value, int noWrite)
 {
-    const CBitfield* pField = m_pBank->FindBitfield(name);
-    const CRegister* pReg = pField ? m_pBank->FindRegister(pField->m_strRegisterKey) : nullptr;
-    const int before = pReg ? pReg->GetWord() : 0;
+    const CBitfield* field = m_pBank->FindBitfield(name);
+    const CRegister* reg = field ? m_pBank->FindRegister(field->m_strRegisterKey) : nullptr;
+    const int before = reg ? reg->GetWord() : 0;
     // The word before is taken first: the board's echo of the write may be
     // recorded before the bank returns.
-    if (pReg)
-        m_undo.RecordWrite(pReg->GetNumber(), before, before);
+    if (reg)
+        m_undo.RecordWrite(reg->GetNumber(), before, before);
     const int status = m_pBank->SetBitfield(name, value, noWrite);
-    if (pReg)
-        m_undo.RecordWrite(pReg->GetNumber(), before, pReg->GetWord());
+    if (reg)
+        m_undo.RecordWrite(reg->GetNumber(), before, reg->GetWord());
     return status;
 }
 

@@ -21,9 +21,9 @@ namespace
 // menu of submenus.
 std::string ValueMenuField(const QMenu& menu)
 {
-    for (const QAction* pAction : menu.actions())
+    for (const QAction* action : menu.actions())
     {
-        const std::optional<SRegsCommand> command = FindRegsCommand(pAction->data().toInt());
+        const std::optional<SRegsCommand> command = FindRegsCommand(action->data().toInt());
         if (command && command->eKind == EMenuKind::Value)
             return command->strField;
     }
@@ -45,44 +45,44 @@ CFieldTips::CFieldTips(QWidget* pView, const CPanelForm& form, std::function<int
     {
         for (int id : row.Controls())
         {
-            if (const QWidget* pControl = form.Control(id))
-                m_mapControls[pControl] = {row.pszField};
+            if (const QWidget* control = form.Control(id))
+                m_mapControls[control] = {row.pszField};
         }
     }
     // A block named after its field (the RGain list's frame, say) gives
     // that field's help around the control.
     for (const SPanelControlDef& def : PanelControlDefs())
     {
-        const QWidget* pControl = def.eKind == EPanelKind::GroupBox ? form.Control(def.nId) : nullptr;
-        if (pControl && def.pszText && !m_mapControls.contains(pControl) && !FieldHelpText(def.pszText, {}).empty())
-            m_mapControls[pControl] = {def.pszText};
+        const QWidget* control = def.eKind == EPanelKind::GroupBox ? form.Control(def.nId) : nullptr;
+        if (control && def.pszText && !m_mapControls.contains(control) && !FieldHelpText(def.pszText, {}).empty())
+            m_mapControls[control] = {def.pszText};
     }
     for (std::size_t n = 0; n < kRegisterWordLabels.size(); ++n)
     {
-        if (const QWidget* pLabel = form.Control(kRegisterWordLabels[n]))
-            m_mapControls[pLabel] = {"", static_cast<int>(n)};
+        if (const QWidget* label = form.Control(kRegisterWordLabels[n]))
+            m_mapControls[label] = {"", static_cast<int>(n)};
     }
     // The labels let the mouse through to the view, and the other controls
     // pass their tip events up to it: the view's filter serves them all.
     new CToolTipFilter(pView, [this](const QPoint& pos) {
         // The innermost control at the point: a label before the group box
         // around it.
-        const QWidget* pHit = nullptr;
-        const SControlTip* pTip = nullptr;
-        for (const auto& [pControl, tip] : m_mapControls)
+        const QWidget* hit = nullptr;
+        const SControlTip* foundTip = nullptr;
+        for (const auto& [control, tip] : m_mapControls)
         {
-            const QRect rect = pControl->geometry();
-            if (pControl->isHidden() || !rect.contains(pos))
+            const QRect rect = control->geometry();
+            if (control->isHidden() || !rect.contains(pos))
                 continue;
-            if (!pHit || rect.width() * rect.height() < pHit->width() * pHit->height())
+            if (!hit || rect.width() * rect.height() < hit->width() * hit->height())
             {
-                pHit = pControl;
-                pTip = &tip;
+                hit = control;
+                foundTip = &tip;
             }
         }
-        if (!pHit)
+        if (!hit)
             return CToolTipFilter::STip{};
-        return CToolTipFilter::STip{QString::fromStdString(ControlText(*pTip)), pHit->geometry()};
+        return CToolTipFilter::STip{QString::fromStdString(ControlText(*foundTip)), hit->geometry()};
     });
 }
 
@@ -93,19 +93,19 @@ void CFieldTips::WatchMenu(QMenu* pMenu)
     // The status tips are in place when the menu opens, and checked again
     // at each hover, as the model may have moved on while it was open.
     connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu] {
-        for (QAction* pAction : pMenu->actions())
-            UpdateActionTips(pAction);
+        for (QAction* action : pMenu->actions())
+            UpdateActionTips(action);
     });
-    connect(pMenu, &QMenu::hovered, this, [this, pMenu](QAction* pAction) {
-        const QString before = pAction->statusTip();
-        UpdateActionTips(pAction);
-        if (pAction->statusTip() != before)
-            pAction->showStatusText(pMenu);
+    connect(pMenu, &QMenu::hovered, this, [this, pMenu](QAction* action) {
+        const QString before = action->statusTip();
+        UpdateActionTips(action);
+        if (action->statusTip() != before)
+            action->showStatusText(pMenu);
     });
-    for (QAction* pAction : pMenu->actions())
+    for (QAction* action : pMenu->actions())
     {
-        if (QMenu* pSubmenu = pAction->menu())
-            WatchMenu(pSubmenu);
+        if (QMenu* submenu = action->menu())
+            WatchMenu(submenu);
     }
 }
 
@@ -115,10 +115,10 @@ bool CFieldTips::eventFilter(QObject* pObject, QEvent* pEvent)
     // just before.
     if (pEvent->type() == QEvent::ToolTip)
     {
-        if (auto* pMenu = qobject_cast<QMenu*>(pObject))
+        if (auto* menu = qobject_cast<QMenu*>(pObject))
         {
-            if (QAction* pAction = pMenu->actionAt(static_cast<QHelpEvent*>(pEvent)->pos()))
-                UpdateActionTips(pAction);
+            if (QAction* action = menu->actionAt(static_cast<QHelpEvent*>(pEvent)->pos()))
+                UpdateActionTips(action);
         }
     }
     return QObject::eventFilter(pObject, pEvent);
@@ -169,18 +169,18 @@ std::string CFieldTips::ControlText(const SControlTip& tip) const
 
 std::string CFieldTips::ActionText(const QAction* pAction) const
 {
-    const SHelpReference* pReference = Reference();
-    if (const QMenu* pSubmenu = pAction->menu())
+    const SHelpReference* reference = Reference();
+    if (const QMenu* submenu = pAction->menu())
     {
-        const std::string field = ValueMenuField(*pSubmenu);
-        return field.empty() ? std::string() : FieldHelpText(field, Words(), pReference);
+        const std::string field = ValueMenuField(*submenu);
+        return field.empty() ? std::string() : FieldHelpText(field, Words(), reference);
     }
     const std::optional<SRegsCommand> command = FindRegsCommand(pAction->data().toInt());
     if (!command)
         return std::string();
     if (command->eKind == EMenuKind::Value)
-        return ValueItemHelpText(command->strField, command->nValue, Words(), pReference);
-    return FieldHelpText(command->strField, Words(), pReference);
+        return ValueItemHelpText(command->strField, command->nValue, Words(), reference);
+    return FieldHelpText(command->strField, Words(), reference);
 }
 
 void CFieldTips::UpdateActionTips(QAction* pAction) const

@@ -13,10 +13,10 @@ CMainMenu::CMainMenu(QMenuBar* pMenuBar)
     int position = 0;
     for (const SMenuEntry& entry : MainMenuTable())
     {
-        QMenu* pMenu = pMenuBar->addMenu(QString::fromLatin1(entry.pszText));
-        AddEntries(pMenu, entry);
+        QMenu* menu = pMenuBar->addMenu(QString::fromLatin1(entry.pszText));
+        AddEntries(menu, entry);
         if (position++ == kRegsMenuPosition)
-            m_pRegsMenu = pMenu;
+            m_pRegsMenu = menu;
     }
 }
 
@@ -24,7 +24,7 @@ void CMainMenu::AddEntries(QMenu* pMenu, const SMenuEntry& popup)
 {
     // Value items of one submenu, and the Port items, show radio marks.
     // ExclusiveOptional draws them and still allows "none marked".
-    QActionGroup* pGroup = nullptr;
+    QActionGroup* group = nullptr;
     int value = 0;
     for (const SMenuEntry& entry : popup.children)
     {
@@ -43,26 +43,26 @@ void CMainMenu::AddEntries(QMenu* pMenu, const SMenuEntry& popup)
         case EMenuKind::Value:
         case EMenuKind::Port:
         {
-            QAction* pAction = pMenu->addAction(text);
-            pAction->setData(entry.nId);
+            QAction* action = pMenu->addAction(text);
+            action->setData(entry.nId);
             if (entry.eKind == EMenuKind::Value || entry.eKind == EMenuKind::Port)
             {
-                if (!pGroup)
+                if (!group)
                 {
-                    pGroup = new QActionGroup(pMenu);
-                    pGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+                    group = new QActionGroup(pMenu);
+                    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
                 }
-                pGroup->addAction(pAction);
+                group->addAction(action);
             }
-            pAction->setCheckable(entry.eKind != EMenuKind::Command);
+            action->setCheckable(entry.eKind != EMenuKind::Command);
             const int id = entry.nId;
-            connect(pAction, &QAction::triggered, this, [this, id] {
+            connect(action, &QAction::triggered, this, [this, id] {
                 // Qt flips the mark on a click; the marks show the model's
                 // state, which only the refresh sets.
                 RestoreMarks(id);
                 emit Command(id);
             });
-            m_mapActions[id] = pAction;
+            m_mapActions[id] = action;
             break;
         }
         }
@@ -81,8 +81,8 @@ void CMainMenu::CheckItem(int id, bool checked)
         m_setMarked.insert(id);
     else
         m_setMarked.erase(id);
-    if (QAction* pAction = Action(id))
-        pAction->setChecked(checked);
+    if (QAction* action = Action(id))
+        action->setChecked(checked);
 }
 
 void CMainMenu::CheckRadioItem(const std::vector<int>& group, int id)
@@ -90,46 +90,46 @@ void CMainMenu::CheckRadioItem(const std::vector<int>& group, int id)
     for (int item : group)
     {
         m_setMarked.erase(item);
-        if (QAction* pAction = Action(item))
-            pAction->setChecked(false);
+        if (QAction* action = Action(item))
+            action->setChecked(false);
     }
     for (int item : group)
     {
         if (item != id)
             continue;
         m_setMarked.insert(item);
-        if (QAction* pAction = Action(item))
-            pAction->setChecked(true);
+        if (QAction* action = Action(item))
+            action->setChecked(true);
     }
 }
 
 void CMainMenu::RestoreMarks(int id)
 {
-    QAction* pAction = Action(id);
-    if (!pAction || !pAction->isCheckable())
+    QAction* action = Action(id);
+    if (!action || !action->isCheckable())
         return;
     const QList<QAction*> actions =
-        pAction->actionGroup() ? pAction->actionGroup()->actions() : QList<QAction*>{pAction};
-    for (QAction* pItem : actions)
-        pItem->setChecked(false);
-    for (QAction* pItem : actions)
+        action->actionGroup() ? action->actionGroup()->actions() : QList<QAction*>{action};
+    for (QAction* item : actions)
+        item->setChecked(false);
+    for (QAction* item : actions)
     {
-        if (m_setMarked.contains(pItem->data().toInt()))
-            pItem->setChecked(true);
+        if (m_setMarked.contains(item->data().toInt()))
+            item->setChecked(true);
     }
 }
 
 QMenu* CMainMenu::RegsMenu(const std::vector<int>& path) const
 {
-    QMenu* pMenu = m_pRegsMenu;
+    QMenu* menu = m_pRegsMenu;
     for (int position : path)
     {
-        if (!pMenu)
+        if (!menu)
             return nullptr;
-        const QList<QAction*> actions = pMenu->actions();
+        const QList<QAction*> actions = menu->actions();
         if (position < 0 || position >= actions.size())
             return nullptr;
-        pMenu = actions[position]->menu();
+        menu = actions[position]->menu();
     }
-    return pMenu;
+    return menu;
 }

@@ -218,25 +218,25 @@ QFont CPanelForm::FormFont()
 CPanelForm::CPanelForm(QWidget* pView)
     : m_units(TakeFormFont(pView))
 {
-    QButtonGroup* pGroup = nullptr;
+    QButtonGroup* group = nullptr;
     for (const SPanelControlDef& def : PanelControlDefs())
     {
-        QWidget* pWidget = CreateControl(pView, def, pGroup);
+        QWidget* widget = CreateControl(pView, def, group);
         if (IsStatic(def.eKind))
-            pWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_apWidgets.push_back(pWidget);
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_apWidgets.push_back(widget);
         if (def.nId != kNoId)
-            m_mapControls[def.nId] = pWidget;
+            m_mapControls[def.nId] = widget;
     }
     for (const SAccessibleText& text : kAccessibleTexts)
     {
-        QWidget* pWidget = Control(text.nId);
-        pWidget->setAccessibleName(QString::fromLatin1(text.pszName));
+        QWidget* widget = Control(text.nId);
+        widget->setAccessibleName(QString::fromLatin1(text.pszName));
         // Qt names a list by its current item on Linux, so there the
         // description carries what the list sets.
-        const bool bList = qobject_cast<QComboBox*>(pWidget) != nullptr;
-        if (text.pszDescription || bList)
-            pWidget->setAccessibleDescription(QString::fromLatin1(text.pszDescription ? text.pszDescription : text.pszName));
+        const bool isList = qobject_cast<QComboBox*>(widget) != nullptr;
+        if (text.pszDescription || isList)
+            widget->setAccessibleDescription(QString::fromLatin1(text.pszDescription ? text.pszDescription : text.pszName));
     }
     // The static kinds lie under the operable controls they surround.
     for (std::size_t i = 0; i < m_apWidgets.size(); ++i)
@@ -250,81 +250,81 @@ QWidget* CPanelForm::CreateControl(QWidget* pView, const SPanelControlDef& def, 
 {
     const QString text = QString::fromLatin1(def.pszText ? def.pszText : "");
     QRect rect = MapDialogRect(def.x, def.y, def.w, def.h);
-    QWidget* pWidget = nullptr;
+    QWidget* widget = nullptr;
     switch (def.eKind)
     {
     case EPanelKind::List:
     case EPanelKind::HiddenList:
     {
-        auto* pList = new CPanelList(pView);
+        auto* list = new CPanelList(pView);
         for (const char* item : def.items)
-            pList->addItem(QString::fromLatin1(item));
+            list->addItem(QString::fromLatin1(item));
         // The table's height is the drop-down extent; closed, a list is one
         // line high. The diagram takes the receive and transmit paths from
         // the hidden lists' centres, so they keep this geometry too.
         rect = MapDialogRect(def.x, def.y, def.w, kListHeightDlu);
-        pWidget = pList;
+        widget = list;
         break;
     }
     case EPanelKind::Slider:
     {
-        auto* pSlider = new CPanelSlider(pView);
-        pSlider->setTickPosition(QSlider::TicksBelow);
-        pSlider->setTickInterval(1);
-        pWidget = pSlider;
+        auto* slider = new CPanelSlider(pView);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+        widget = slider;
         break;
     }
     case EPanelKind::EnableBox:
     case EPanelKind::FlagBox:
-        pWidget = new QCheckBox(text, pView);
+        widget = new QCheckBox(text, pView);
         break;
     case EPanelKind::PushRadio:
     {
-        auto* pButton = new QPushButton(text, pView);
-        pButton->setCheckable(true);
+        auto* button = new QPushButton(text, pView);
+        button->setCheckable(true);
         if (def.bGroupStart || !pGroup)
             pGroup = new QButtonGroup(pView);
-        pGroup->addButton(pButton, def.nValue);
+        pGroup->addButton(button, def.nValue);
         m_mapRadioGroups[def.nId] = pGroup;
-        pWidget = pButton;
+        widget = button;
         break;
     }
     case EPanelKind::Button:
-        pWidget = new QPushButton(text, pView);
+        widget = new QPushButton(text, pView);
         break;
     case EPanelKind::GroupBox:
-        pWidget = new CPanelGroupBox(text, pView);
+        widget = new CPanelGroupBox(text, pView);
         break;
     case EPanelKind::Label:
     {
-        auto* pLabel = new QLabel(text, pView);
-        pLabel->setTextFormat(Qt::PlainText);
-        pWidget = pLabel;
+        auto* label = new QLabel(text, pView);
+        label->setTextFormat(Qt::PlainText);
+        widget = label;
         break;
     }
     case EPanelKind::Terminal:
     {
-        auto* pLabel = new QLabel(text, pView);
-        pLabel->setTextFormat(Qt::PlainText);
-        pLabel->setAlignment(Qt::AlignCenter);
-        pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        pWidget = pLabel;
+        auto* label = new QLabel(text, pView);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        widget = label;
         break;
     }
     case EPanelKind::Frame:
     {
-        auto* pFrame = new QFrame(pView);
-        pFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        pWidget = pFrame;
+        auto* frame = new QFrame(pView);
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        widget = frame;
         break;
     }
     }
     if (def.nId != kNoId)
-        pWidget->setObjectName(QStringLiteral("control%1").arg(def.nId));
-    pWidget->setGeometry(rect);
+        widget->setObjectName(QStringLiteral("control%1").arg(def.nId));
+    widget->setGeometry(rect);
     if (def.eKind == EPanelKind::HiddenList)
-        pWidget->hide();
-    return pWidget;
+        widget->hide();
+    return widget;
 }
 
 QWidget* CPanelForm::Control(int id) const

@@ -70,8 +70,8 @@ constexpr int kRefreshHoldMs = 16;
 // coordinates. Empty for an id without a control.
 QRect ControlRect(const CVX2710SFView& view, int id)
 {
-    const QWidget* pControl = view.Control(id);
-    return pControl ? pControl->geometry() : QRect();
+    const QWidget* control = view.Control(id);
+    return control ? control->geometry() : QRect();
 }
 
 // Sliders run 0..15 with v = 0 (+30 dB) at the right end.
@@ -140,8 +140,8 @@ void CVX2710SFView::ConnectControls()
     // actionTriggered), so the refresh setting them never writes back.
     for (const SPanelControlDef& def : PanelControlDefs())
     {
-        QWidget* pWidget = Control(def.nId);
-        if (!pWidget)
+        QWidget* widget = Control(def.nId);
+        if (!widget)
             continue;
         const std::string field = def.pszField ? def.pszField : "";
         switch (def.eKind)
@@ -149,21 +149,21 @@ void CVX2710SFView::ConnectControls()
         case EPanelKind::EnableBox:
         case EPanelKind::FlagBox:
             // The model's bit flips, whatever the box shows.
-            connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
+            connect(qobject_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
                     [this, field] {
                         CUndoStep step(m_processor);
                         m_processor.ToggleBitfield(field, 0);
                     });
             break;
         case EPanelKind::PushRadio:
-            connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
+            connect(qobject_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
                     [this, field, value = def.nValue] {
                         CUndoStep step(m_processor);
                         m_processor.SetBitfield(field, value, 0);
                     });
             break;
         case EPanelKind::List:
-            connect(qobject_cast<QComboBox*>(pWidget), &QComboBox::activated, this,
+            connect(qobject_cast<QComboBox*>(widget), &QComboBox::activated, this,
                     [this, field](int index) {
                         CUndoStep step(m_processor);
                         m_processor.SetBitfield(field, index, 0);
@@ -171,15 +171,15 @@ void CVX2710SFView::ConnectControls()
             break;
         case EPanelKind::Slider:
         {
-            auto* pSlider = qobject_cast<CPanelSlider*>(pWidget);
-            connect(pSlider, &QAbstractSlider::actionTriggered, this,
-                    [this, pSlider, field = def.pszField] { OnHScroll(pSlider, field, false); });
-            connect(pSlider, &CPanelSlider::ScrollEnded, this,
-                    [this, pSlider, field = def.pszField] { OnHScroll(pSlider, field, true); });
+            auto* slider = qobject_cast<CPanelSlider*>(widget);
+            connect(slider, &QAbstractSlider::actionTriggered, this,
+                    [this, slider, field = def.pszField] { OnHScroll(slider, field, false); });
+            connect(slider, &CPanelSlider::ScrollEnded, this,
+                    [this, slider, field = def.pszField] { OnHScroll(slider, field, true); });
             break;
         }
         case EPanelKind::Button:
-            connect(qobject_cast<QAbstractButton*>(pWidget), &QAbstractButton::clicked, this,
+            connect(qobject_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
                     [this, id = def.nId] { OnCommand(id); });
             break;
         case EPanelKind::HiddenList:
@@ -197,11 +197,11 @@ void CVX2710SFView::OnInitialUpdate()
     if (m_bInitialUpdateDone)
         return;
     m_bInitialUpdateDone = true;
-    for (QSlider* pSlider : {m_sliderRVol, m_sliderTVol})
+    for (QSlider* slider : {m_sliderRVol, m_sliderTVol})
     {
-        pSlider->setRange(0, kSliderMax);
+        slider->setRange(0, kSliderMax);
         // A page a fifth of the range, as track bars page by default.
-        pSlider->setPageStep(3);
+        slider->setPageStep(3);
     }
     setFixedSize(m_pForm->FormSize());
     updateGeometry();
@@ -234,9 +234,9 @@ void CVX2710SFView::OnCommand(int id)
         return;
     }
     // The Port and Regs items by their kind in the menu table.
-    const SMenuItem* pItem = FindMenuItem(id);
-    if (pItem && pItem->eKind == EMenuKind::Port)
-        OnPortCom(pItem->nPort);
+    const SMenuItem* item = FindMenuItem(id);
+    if (item && item->eKind == EMenuKind::Port)
+        OnPortCom(item->nPort);
     else if (IsRegsNumber(id))
         OnRegsCommand(id);
 }
@@ -382,7 +382,7 @@ void CVX2710SFView::OnRefresh()
 void CVX2710SFView::RefreshPanel()
 {
     const std::vector<SDisplayRow>& rows = DisplayTable();
-    bool bDiagramChanged = false;
+    bool diagramChanged = false;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         int value = 0;
@@ -391,7 +391,7 @@ void CVX2710SFView::RefreshPanel()
         ApplyDisplayRow(rows[i], value);
         // Taken from this pass: a second read could take a word stored since
         // and leave its change unshown.
-        bDiagramChanged = bDiagramChanged || m_abDiagramRows[i];
+        diagramChanged = diagramChanged || m_abDiagramRows[i];
     }
 
     SetupWords words{};
@@ -401,14 +401,14 @@ void CVX2710SFView::RefreshPanel()
         m_processor.GetRegister(n, word, 1);
         char text[32];
         std::snprintf(text, sizeof text, "Reg %d: %04x", n, static_cast<unsigned>(word) & 0xFFFFu);
-        if (auto* pLabel = qobject_cast<QLabel*>(Control(kRegisterWordLabels[n])))
-            pLabel->setText(QString::fromLatin1(text));
+        if (auto* labelWidget = qobject_cast<QLabel*>(Control(kRegisterWordLabels[n])))
+            labelWidget->setText(QString::fromLatin1(text));
     }
 
     UpdateMarks(words);
     UpdatePortMark();
 
-    if (bDiagramChanged)
+    if (diagramChanged)
         update();
 }
 
@@ -427,13 +427,13 @@ void CVX2710SFView::BuildMarkAnchors()
         std::vector<QRect> rects;
         for (int id : ids)
         {
-            const QWidget* pControl = Control(id);
-            if (!pControl || pControl->isHidden())
+            const QWidget* control = Control(id);
+            if (!control || control->isHidden())
                 continue;
-            if (const auto* pGroup = qobject_cast<const CPanelGroupBox*>(pControl))
-                rects.push_back(pGroup->CaptionRect().translated(pGroup->pos()));
+            if (const auto* groupBox = qobject_cast<const CPanelGroupBox*>(control))
+                rects.push_back(groupBox->CaptionRect().translated(groupBox->pos()));
             else
-                rects.push_back(pControl->geometry());
+                rects.push_back(control->geometry());
         }
         anchors.push_back(rects);
 
@@ -509,43 +509,43 @@ void CVX2710SFView::ApplyDisplayRow(const SDisplayRow& row, int value)
         if (value < 0 || value >= static_cast<int>(label.apszTexts.size()))
             continue;
         const QString text = QString::fromLatin1(label.pszPrefix) + QString::fromLatin1(label.apszTexts[value]);
-        QWidget* pWidget = Control(label.nId);
-        if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
-            pLabel->setText(text);
-        else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
-            pGroup->setTitle(text);
+        QWidget* widget = Control(label.nId);
+        if (auto* labelWidget = qobject_cast<QLabel*>(widget))
+            labelWidget->setText(text);
+        else if (auto* groupBox = qobject_cast<QGroupBox*>(widget))
+            groupBox->setTitle(text);
     }
-    if (auto* pBox = qobject_cast<QAbstractButton*>(Control(row.nEnableBox)))
-        pBox->setChecked(value == 0);
-    if (auto* pBox = qobject_cast<QAbstractButton*>(Control(row.nFlagBox)))
-        pBox->setChecked(value == 1);
+    if (auto* box = qobject_cast<QAbstractButton*>(Control(row.nEnableBox)))
+        box->setChecked(value == 0);
+    if (auto* box = qobject_cast<QAbstractButton*>(Control(row.nFlagBox)))
+        box->setChecked(value == 1);
     if (!row.radios.empty())
     {
         if (value >= 0 && value < static_cast<int>(row.radios.size()))
         {
-            if (auto* pButton = qobject_cast<QAbstractButton*>(Control(row.radios[value])))
-                pButton->setChecked(true);
+            if (auto* button = qobject_cast<QAbstractButton*>(Control(row.radios[value])))
+                button->setChecked(true);
         }
-        else if (QButtonGroup* pGroup = m_pForm->RadioGroup(row.radios.front()))
+        else if (QButtonGroup* groupBox = m_pForm->RadioGroup(row.radios.front()))
         {
             // An exclusive group always keeps one button down.
-            pGroup->setExclusive(false);
-            for (QAbstractButton* pButton : pGroup->buttons())
-                pButton->setChecked(false);
-            pGroup->setExclusive(true);
+            groupBox->setExclusive(false);
+            for (QAbstractButton* button : groupBox->buttons())
+                button->setChecked(false);
+            groupBox->setExclusive(true);
         }
     }
     for (int id : row.lists)
     {
-        if (auto* pList = qobject_cast<QComboBox*>(Control(id)))
-            pList->setCurrentIndex(value >= 0 && value < pList->count() ? value : -1);
+        if (auto* list = qobject_cast<QComboBox*>(Control(id)))
+            list->setCurrentIndex(value >= 0 && value < list->count() ? value : -1);
     }
-    if (auto* pSlider = qobject_cast<QSlider*>(Control(row.nSlider)))
-        pSlider->setValue(SliderPosition(value));
+    if (auto* slider = qobject_cast<QSlider*>(Control(row.nSlider)))
+        slider->setValue(SliderPosition(value));
     for (int id : row.enables)
     {
-        if (QWidget* pWidget = Control(id))
-            pWidget->setEnabled(value == 0);
+        if (QWidget* widget = Control(id))
+            widget->setEnabled(value == 0);
     }
     if (m_pMenu)
     {
@@ -624,7 +624,7 @@ void CVX2710SFView::OnLButtonUp(Qt::KeyboardModifiers modifiers, const QPoint& p
 {
     if (modifiers & Qt::ControlModifier)
         OpenConsole();
-    if (QWidget* pFrame = Control(kIdRegisterFrame); pFrame && pFrame->geometry().contains(point))
+    if (QWidget* frame = Control(kIdRegisterFrame); frame && frame->geometry().contains(point))
         OpenRegisterDialog();
 }
 
@@ -668,8 +668,8 @@ QMenu* CVX2710SFView::ContextMenuAt(const QPoint& globalPos) const
 
 void CVX2710SFView::OnContextMenu(const QPoint& globalPos)
 {
-    if (QMenu* pPopup = ContextMenuAt(globalPos))
-        pPopup->popup(globalPos);
+    if (QMenu* contextMenu = ContextMenuAt(globalPos))
+        contextMenu->popup(globalPos);
 }
 
 void CVX2710SFView::OnPortCom(int port)

@@ -72,19 +72,19 @@ std::string CRegisterDlg::TipAt(const QPoint& pos, QRect& rect) const
 {
     for (const SBitBox& box : BitBoxes())
     {
-        const QCheckBox* pBox = m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)];
-        if (pBox && m_bitTip && pBox->geometry().contains(pos))
+        const QCheckBox* checkBox = m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)];
+        if (checkBox && m_bitTip && checkBox->geometry().contains(pos))
         {
-            rect = pBox->geometry();
+            rect = checkBox->geometry();
             return m_bitTip(box.nRegister, box.nBit);
         }
     }
     for (int r = 0; r < kRegisters; ++r)
     {
-        const QLabel* pWord = m_apWords[static_cast<std::size_t>(r)];
-        if (pWord && m_wordTip && pWord->geometry().contains(pos))
+        const QLabel* wordLabel = m_apWords[static_cast<std::size_t>(r)];
+        if (wordLabel && m_wordTip && wordLabel->geometry().contains(pos))
         {
-            rect = pWord->geometry();
+            rect = wordLabel->geometry();
             return m_wordTip(r);
         }
     }
@@ -100,57 +100,57 @@ void CRegisterDlg::Open()
 // The window: fixed size, a close box and no buttons; Enter does nothing.
 CToolWindow* CRegisterDlg::CreateWindow()
 {
-    auto* pWindow = new CToolWindow(m_pParent,
+    auto* window = new CToolWindow(m_pParent,
                                     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                         | Qt::WindowCloseButtonHint,
                                     [this] { OnWindowDestroyed(); });
-    pWindow->setWindowTitle(QStringLiteral("VX2710 Register Details"));
+    window->setWindowTitle(QStringLiteral("VX2710 Register Details"));
     QFont font(QStringLiteral("Arial"), 8);
     font.setStyleHint(QFont::SansSerif);
-    pWindow->setFont(font);
+    window->setFont(font);
     const CDialogUnits units(font);
 
     for (int r = 0; r < kRegisters; ++r)
     {
-        auto* pGroup = new QGroupBox(QStringLiteral("Register %1").arg(r), pWindow);
-        pGroup->setGeometry(units.Rect(kColumnX[r], 7, 59, 160));
-        auto* pWord = new QLabel(QStringLiteral("AAAA"), pWindow);
-        pWord->setObjectName(QString::number(kFirstWordId + r));
-        pWord->setAlignment(Qt::AlignCenter);
-        pWord->setGeometry(units.Rect(kColumnX[r] + 18, 20, 22, 8));
-        m_apWords[static_cast<std::size_t>(r)] = pWord;
+        auto* group = new QGroupBox(QStringLiteral("Register %1").arg(r), window);
+        group->setGeometry(units.Rect(kColumnX[r], 7, 59, 160));
+        auto* wordLabel = new QLabel(QStringLiteral("AAAA"), window);
+        wordLabel->setObjectName(QString::number(kFirstWordId + r));
+        wordLabel->setAlignment(Qt::AlignCenter);
+        wordLabel->setGeometry(units.Rect(kColumnX[r] + 18, 20, 22, 8));
+        m_apWords[static_cast<std::size_t>(r)] = wordLabel;
     }
     for (const SBitBox& box : BitBoxes())
     {
-        auto* pBox = new QCheckBox(QString::fromStdString(box.strLabel), pWindow);
-        pBox->setObjectName(QString::number(box.nId));
+        auto* checkBox = new QCheckBox(QString::fromStdString(box.strLabel), window);
+        checkBox->setObjectName(QString::number(box.nId));
         // As laid out (45 units) the longest labels, "NseRmp0", lose their last
         // letters beside this platform's larger check mark; the box reaches on
         // to the column's inner edge from the same place.
-        pBox->setGeometry(units.Rect(kColumnX[box.nRegister] + 7, kBoxY[15 - box.nBit], kBoxWidth, 10));
+        checkBox->setGeometry(units.Rect(kColumnX[box.nRegister] + 7, kBoxY[15 - box.nBit], kBoxWidth, 10));
         // The click, not the box's new state, asks for the toggle: the
         // result depends only on the cached word.
-        QObject::connect(pBox, &QCheckBox::clicked, pWindow, [this, &box] { OnBitClicked(box); });
-        m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)] = pBox;
+        QObject::connect(checkBox, &QCheckBox::clicked, window, [this, &box] { OnBitClicked(box); });
+        m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)] = checkBox;
     }
 
     if (m_command)
-        AddUndoKeys(pWindow, m_command);
+        AddUndoKeys(window, m_command);
     // The boxes and words have no tips of their own: they pass the tip
     // events up to the window.
-    new CToolTipFilter(pWindow, [this](const QPoint& pos) {
+    new CToolTipFilter(window, [this](const QPoint& pos) {
         CToolTipFilter::STip tip;
         tip.strText = QString::fromStdString(TipAt(pos, tip.rect));
         return tip;
     });
-    pWindow->setFixedSize(units.X(407), units.Y(174));
-    m_pMarks = new CDifferenceMarks(pWindow);
+    window->setFixedSize(units.X(407), units.Y(174));
+    m_pMarks = new CDifferenceMarks(window);
     std::vector<std::vector<QRect>> anchors;
     for (const SBitBox& box : BitBoxes())
         anchors.push_back({m_apBoxes[static_cast<std::size_t>(box.nId - kFirstBoxId)]->geometry()});
     m_pMarks->SetAnchors(std::move(anchors));
     ShowDifferences();
-    return pWindow;
+    return window;
 }
 
 void CRegisterDlg::RememberPlace() const
@@ -173,12 +173,12 @@ void CRegisterDlg::RefreshRegisters()
         m_pProcessor->GetRegister(r, word, 1);
         for (int bit = 15; bit >= 4; --bit)
         {
-            QCheckBox* pBox = m_apBoxes[static_cast<std::size_t>(kBitsPerRegister * r + (15 - bit))];
-            if (pBox)
-                pBox->setChecked(((word >> bit) & 1) != 0);
+            QCheckBox* checkBox = m_apBoxes[static_cast<std::size_t>(kBitsPerRegister * r + (15 - bit))];
+            if (checkBox)
+                checkBox->setChecked(((word >> bit) & 1) != 0);
         }
-        if (QLabel* pWord = m_apWords[static_cast<std::size_t>(r)])
-            pWord->setText(QString::asprintf("%04x", static_cast<unsigned>(word) & 0xffffu));
+        if (QLabel* wordLabel = m_apWords[static_cast<std::size_t>(r)])
+            wordLabel->setText(QString::asprintf("%04x", static_cast<unsigned>(word) & 0xffffu));
     }
 }
 

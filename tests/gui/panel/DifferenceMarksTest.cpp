@@ -176,14 +176,14 @@ protected:
         {
             for (int id : row.Controls())
             {
-                QWidget* pControl = View().Control(id);
+                QWidget* control = View().Control(id);
                 std::string text;
-                if (auto* pLabel = qobject_cast<QLabel*>(pControl))
-                    text = pLabel->text().toStdString();
-                else if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
-                    text = pGroup->title().toStdString();
-                else if (auto* pButton = qobject_cast<QAbstractButton*>(pControl))
-                    text = pButton->isChecked() ? "checked" : "clear";
+                if (auto* label = qobject_cast<QLabel*>(control))
+                    text = label->text().toStdString();
+                else if (auto* group = qobject_cast<QGroupBox*>(control))
+                    text = group->title().toStdString();
+                else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                    text = button->isChecked() ? "checked" : "clear";
                 state.push_back(std::to_string(id) + " " + text);
             }
         }
@@ -430,12 +430,12 @@ TEST_F(DifferenceMarksTest, SkippedLinesOfAReadableFileAreSaid)
 TEST_F(DifferenceMarksTest, MarksReadInLightAndDarkPalettes)
 {
     const QPalette original = QApplication::palette();
-    QStyle* pFusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    QApplication::setStyle(pFusion);
-    for (const bool bDark : {false, true})
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    QApplication::setStyle(fusion);
+    for (const bool isDark : {false, true})
     {
-        SCOPED_TRACE(bDark ? "dark" : "light");
-        QApplication::setPalette(bDark ? DarkPalette() : pFusion->standardPalette());
+        SCOPED_TRACE(isDark ? "dark" : "light");
+        QApplication::setPalette(isDark ? DarkPalette() : fusion->standardPalette());
         Start();
         const CDifferenceMarks& marks = *View().DifferenceMarks();
         // TSBias's label, on the window's own colour.

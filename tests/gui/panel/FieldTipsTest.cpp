@@ -60,10 +60,10 @@ std::string TipOf(QWidget* pControl)
 // The menu an item sits in.
 QMenu* MenuOf(QAction* pAction)
 {
-    for (QObject* pObject : pAction->associatedObjects())
+    for (QObject* object : pAction->associatedObjects())
     {
-        if (auto* pMenu = qobject_cast<QMenu*>(pObject))
-            return pMenu;
+        if (auto* menu = qobject_cast<QMenu*>(object))
+            return menu;
     }
     return nullptr;
 }
@@ -71,12 +71,12 @@ QMenu* MenuOf(QAction* pAction)
 // An item's tip, from an event on the open menu over the item.
 std::string TipOf(QAction* pAction)
 {
-    QMenu* pMenu = MenuOf(pAction);
-    if (!pMenu)
+    QMenu* menu = MenuOf(pAction);
+    if (!menu)
         return std::string();
-    pMenu->popup(QPoint(20, 20));
-    const std::string tip = TipAt(pMenu, pMenu->actionGeometry(pAction).center());
-    pMenu->hide();
+    menu->popup(QPoint(20, 20));
+    const std::string tip = TipAt(menu, menu->actionGeometry(pAction).center());
+    menu->hide();
     return tip;
 }
 
@@ -153,10 +153,10 @@ protected:
 
     CRegisterDlg* OpenRegisterDetails()
     {
-        CRegisterDlg* pDlg = m_pView->GetRegisterDlg();
-        pDlg->Open();
-        EXPECT_TRUE(PumpUntil([&] { return pDlg->WordLabel(kIdFirstWordText)->text() != "AAAA"; }));
-        return pDlg;
+        CRegisterDlg* dialog = m_pView->GetRegisterDlg();
+        dialog->Open();
+        EXPECT_TRUE(PumpUntil([&] { return dialog->WordLabel(kIdFirstWordText)->text() != "AAAA"; }));
+        return dialog;
     }
 
     static constexpr int kRegisterWordLabelIds[] = {kIdRegister0Label, kIdRegister1Label, kIdRegister2Label,
@@ -197,26 +197,26 @@ const STipCase kTipCases[] = {
 
 TEST_F(FieldTipsTest, TipsShowTheValueTheBoardReported)
 {
-    CRegisterDlg* pDlg = OpenRegisterDetails();
+    CRegisterDlg* dialog = OpenRegisterDetails();
     for (const STipCase& c : kTipCases)
     {
         SCOPED_TRACE(c.pszField);
-        QAction* pItem = m_pMenu->Action(c.nMenuItem);
-        ASSERT_NE(pItem, nullptr);
-        QCheckBox* pBit = pDlg->BitBox(kIdFirstBitBox + CRegisterDlg::kBitsPerRegister * c.nRegister + (15 - c.nBit));
-        ASSERT_NE(pBit, nullptr);
+        QAction* item = m_pMenu->Action(c.nMenuItem);
+        ASSERT_NE(item, nullptr);
+        QCheckBox* bitBox = dialog->BitBox(kIdFirstBitBox + CRegisterDlg::kBitsPerRegister * c.nRegister + (15 - c.nBit));
+        ASSERT_NE(bitBox, nullptr);
         const std::string itemLines = *c.pszItemLine ? std::string(c.pszItemLine) + "\n" : "";
 
         EXPECT_NE(TipOf(Control(c.nControl)).find(std::string("\n") + c.pszBefore + "\n"), std::string::npos);
-        EXPECT_NE(TipOf(pItem).find(std::string("\n") + c.pszBefore + "\n"), std::string::npos);
+        EXPECT_NE(TipOf(item).find(std::string("\n") + c.pszBefore + "\n"), std::string::npos);
 
         BoardReports(c.nRegister, c.pszReport);
         EXPECT_EQ(TipOf(Control(c.nControl)), c.pszAfter);
-        EXPECT_EQ(TipOf(pItem), itemLines + c.pszAfter);
+        EXPECT_EQ(TipOf(item), itemLines + c.pszAfter);
         // The status tip says the same on one line.
-        EXPECT_EQ(pItem->statusTip().toStdString(),
+        EXPECT_EQ(item->statusTip().toStdString(),
                   QString::fromStdString(itemLines + c.pszAfter).replace("\n", "; ").toStdString());
-        EXPECT_EQ(TipOf(pBit), std::string(c.pszBitLine) + "\n" + c.pszAfter);
+        EXPECT_EQ(TipOf(bitBox), std::string(c.pszBitLine) + "\n" + c.pszAfter);
     }
 }
 
@@ -229,11 +229,11 @@ TEST_F(FieldTipsTest, RegisterWordTipsDecodeTheWordAfterAReport)
                                  "RDbtS (bits 9..8): 0 = 0 dB\n"
                                  "TSThd (bits 7..6): 3 = 18 dB\n"
                                  "TSBias (bits 5..4): 1 = 15 dB";
-    CRegisterDlg* pDlg = OpenRegisterDetails();
+    CRegisterDlg* dialog = OpenRegisterDetails();
     BoardReports(3, "00d6");
     EXPECT_EQ(TipOf(Control(kIdRegister3Label)), expected);
-    ASSERT_TRUE(PumpUntil([&] { return pDlg->WordLabel(kIdFirstWordText + 3)->text() == "00d6"; }));
-    EXPECT_EQ(TipOf(pDlg->WordLabel(kIdFirstWordText + 3)), expected);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->WordLabel(kIdFirstWordText + 3)->text() == "00d6"; }));
+    EXPECT_EQ(TipOf(dialog->WordLabel(kIdFirstWordText + 3)), expected);
 }
 
 TEST_F(FieldTipsTest, AReferenceAddsItsLineAfterPowerUp)
@@ -256,48 +256,48 @@ TEST_F(FieldTipsTest, EveryFieldBoundControlHasItsFieldsTip)
     static const QRegularExpression word(QStringLiteral("^Reg (\\d): ([0-9a-f]{4})$"));
     std::set<std::string> named;
     int words = 0;
-    for (QWidget* pWidget : m_pView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* widget : m_pView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     {
-        if (pWidget->isHidden())
+        if (widget->isHidden())
             continue;
-        const QString text = QString::fromStdString(Text(pWidget));
-        SCOPED_TRACE(pWidget->metaObject()->className() + (" " + text.toStdString()));
-        const std::string tip = TipOf(pWidget);
+        const QString text = QString::fromStdString(Text(widget));
+        SCOPED_TRACE(widget->metaObject()->className() + (" " + text.toStdString()));
+        const std::string tip = TipOf(widget);
         const std::string field = FieldOfTip(tip);
-        if (const auto match = word.match(text); match.hasMatch() && qobject_cast<QLabel*>(pWidget))
+        if (const auto match = word.match(text); match.hasMatch() && qobject_cast<QLabel*>(widget))
         {
             EXPECT_EQ(FirstLine(tip), "register " + match.captured(1).toStdString() + ": " + match.captured(2).toStdString());
             ++words;
             continue;
         }
-        if (auto* pList = qobject_cast<QComboBox*>(pWidget))
+        if (auto* list = qobject_cast<QComboBox*>(widget))
         {
             ASSERT_FALSE(field.empty()) << tip;
-            EXPECT_TRUE(HasValueText(field, pList->itemText(0).toStdString())) << field;
+            EXPECT_TRUE(HasValueText(field, list->itemText(0).toStdString())) << field;
         }
-        else if (qobject_cast<QSlider*>(pWidget))
+        else if (qobject_cast<QSlider*>(widget))
         {
             ASSERT_FALSE(field.empty()) << tip;
-            EXPECT_TRUE(pWidget->accessibleName().contains(QString::fromStdString(field))) << field;
+            EXPECT_TRUE(widget->accessibleName().contains(QString::fromStdString(field))) << field;
         }
-        else if (qobject_cast<QCheckBox*>(pWidget))
+        else if (qobject_cast<QCheckBox*>(widget))
         {
             ASSERT_FALSE(field.empty()) << tip;
             EXPECT_TRUE(text.contains(QString::fromStdString(field))) << field;
         }
-        else if (auto* pButton = qobject_cast<QPushButton*>(pWidget); pButton && pButton->isCheckable())
+        else if (auto* button = qobject_cast<QPushButton*>(widget); button && button->isCheckable())
         {
             // A push radio's caption is the value it sets.
             ASSERT_FALSE(field.empty()) << tip;
             EXPECT_TRUE(HasValueText(field, text.toStdString())) << field;
         }
-        else if (qobject_cast<QGroupBox*>(pWidget) && IsField(text.toStdString()))
+        else if (qobject_cast<QGroupBox*>(widget) && IsField(text.toStdString()))
         {
             // A block named after its field.
             EXPECT_EQ(field, text.toStdString()) << tip;
         }
         else if (const auto match = caption.match(text);
-                 match.hasMatch() && (qobject_cast<QLabel*>(pWidget) || qobject_cast<QGroupBox*>(pWidget)))
+                 match.hasMatch() && (qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget)))
         {
             // A label or caption that reads "NAME: value".
             EXPECT_EQ(field, match.captured(1).toStdString()) << tip;
@@ -315,31 +315,31 @@ TEST_F(FieldTipsTest, EveryFieldBoundControlHasItsFieldsTip)
 // menu bar, has a tip about the field it sets.
 TEST_F(FieldTipsTest, EveryRegsItemHasItsFieldsTip)
 {
-    QMenu* pRegs = nullptr;
-    for (QAction* pTop : m_menuBar.actions())
+    QMenu* regs = nullptr;
+    for (QAction* top : m_menuBar.actions())
     {
-        if (pTop->text() == "&Regs")
-            pRegs = pTop->menu();
+        if (top->text() == "&Regs")
+            regs = top->menu();
     }
-    ASSERT_NE(pRegs, nullptr);
+    ASSERT_NE(regs, nullptr);
     int items = 0;
-    std::vector<QMenu*> menus = {pRegs};
+    std::vector<QMenu*> menus = {regs};
     while (!menus.empty())
     {
-        QMenu* pMenu = menus.back();
+        QMenu* menu = menus.back();
         menus.pop_back();
-        for (QAction* pAction : pMenu->actions())
+        for (QAction* action : menu->actions())
         {
-            if (pAction->isSeparator())
+            if (action->isSeparator())
                 continue;
-            const std::string text = WithoutMnemonic(pAction->text());
+            const std::string text = WithoutMnemonic(action->text());
             SCOPED_TRACE(text);
-            const std::string tip = TipOf(pAction);
-            QMenu* pSubmenu = pAction->menu();
-            if (pSubmenu)
-                menus.push_back(pSubmenu);
-            const QList<QAction*> children = pSubmenu ? pSubmenu->actions() : QList<QAction*>{};
-            if (pSubmenu && std::none_of(children.begin(), children.end(),
+            const std::string tip = TipOf(action);
+            QMenu* submenu = action->menu();
+            if (submenu)
+                menus.push_back(submenu);
+            const QList<QAction*> children = submenu ? submenu->actions() : QList<QAction*>{};
+            if (submenu && std::none_of(children.begin(), children.end(),
                                          [](QAction* pChild) { return pChild->actionGroup() != nullptr; }))
             {
                 // A block's menu, without value items, sets no field of its own.
@@ -347,7 +347,7 @@ TEST_F(FieldTipsTest, EveryRegsItemHasItsFieldsTip)
                 continue;
             }
             ++items;
-            if (pSubmenu || (pAction->isCheckable() && !pAction->actionGroup()))
+            if (submenu || (action->isCheckable() && !action->actionGroup()))
             {
                 // A value submenu or a toggle carries its field's name.
                 EXPECT_EQ(FieldOfTip(tip), text) << tip;
@@ -372,27 +372,27 @@ TEST_F(FieldTipsTest, EveryRegsItemHasItsFieldsTip)
 TEST_F(FieldTipsTest, EveryBitBoxHasItsBitsTip)
 {
     static const QRegularExpression label(QStringLiteral("^([A-Za-z]+)(\\d?)$"));
-    CRegisterDlg* pDlg = OpenRegisterDetails();
+    CRegisterDlg* dialog = OpenRegisterDetails();
     int boxes = 0;
     int words = 0;
-    for (QWidget* pWidget : pDlg->Window()->findChildren<QWidget*>())
+    for (QWidget* widget : dialog->Window()->findChildren<QWidget*>())
     {
-        const std::string tip = TipOf(pWidget);
-        if (auto* pBox = qobject_cast<QCheckBox*>(pWidget))
+        const std::string tip = TipOf(widget);
+        if (auto* box = qobject_cast<QCheckBox*>(widget))
         {
-            const auto match = label.match(pBox->text());
-            ASSERT_TRUE(match.hasMatch()) << pBox->text().toStdString();
+            const auto match = label.match(box->text());
+            ASSERT_TRUE(match.hasMatch()) << box->text().toStdString();
             const std::string field = match.captured(1).toStdString();
             const std::string bit = match.captured(2).toStdString();
-            SCOPED_TRACE(pBox->text().toStdString());
+            SCOPED_TRACE(box->text().toStdString());
             EXPECT_TRUE(FirstLine(tip).starts_with(bit.empty() ? field + " (register " : "bit " + bit + " of " + field + " (register "))
                 << tip;
             EXPECT_EQ(FieldOfTip(tip, 1), field) << tip;
             ++boxes;
         }
-        else if (auto* pWord = qobject_cast<QLabel*>(pWidget))
+        else if (auto* wordLabel = qobject_cast<QLabel*>(widget))
         {
-            EXPECT_TRUE(FirstLine(tip).starts_with("register ") && FirstLine(tip).ends_with(": " + pWord->text().toStdString()))
+            EXPECT_TRUE(FirstLine(tip).starts_with("register ") && FirstLine(tip).ends_with(": " + wordLabel->text().toStdString()))
                 << tip;
             ++words;
         }

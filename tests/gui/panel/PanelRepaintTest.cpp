@@ -23,14 +23,14 @@ public:
     explicit CPanelPaints(QWidget* pView) : m_pView(pView)
     {
         m_pView->installEventFilter(this);
-        for (QWidget* pChild : m_pView->findChildren<QWidget*>())
-            pChild->installEventFilter(this);
+        for (QWidget* child : m_pView->findChildren<QWidget*>())
+            child->installEventFilter(this);
     }
     ~CPanelPaints() override
     {
         m_pView->removeEventFilter(this);
-        for (QWidget* pChild : m_pView->findChildren<QWidget*>())
-            pChild->removeEventFilter(this);
+        for (QWidget* child : m_pView->findChildren<QWidget*>())
+            child->removeEventFilter(this);
     }
 
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
@@ -84,11 +84,11 @@ protected:
     QRegion WithMarks(const QRegion& controls) const
     {
         QRegion region = controls;
-        const CDifferenceMarks* pMarks = m_pView->DifferenceMarks();
-        for (const std::vector<QRect>& group : pMarks->Anchors())
+        const CDifferenceMarks* marks = m_pView->DifferenceMarks();
+        for (const std::vector<QRect>& group : marks->Anchors())
         {
             for (const QRect& anchor : group)
-                region += pMarks->MarkRect(anchor).translated(pMarks->mapTo(m_pView.get(), QPoint(0, 0)));
+                region += marks->MarkRect(anchor).translated(marks->mapTo(m_pView.get(), QPoint(0, 0)));
         }
         return region;
     }

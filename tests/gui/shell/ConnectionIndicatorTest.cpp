@@ -127,27 +127,27 @@ TEST_F(ConnectionIndicatorTest, OpensTheCornerMenu)
 // overflow button) and the indicator elides what does not fit.
 TEST_F(ConnectionIndicatorTest, LeavesEveryMenuOnTheBar)
 {
-    QMenuBar* pBar = m_pFrame->menuBar();
+    QMenuBar* bar = m_pFrame->menuBar();
     ASSERT_EQ(Text(), Named() + QStringLiteral(": open, ") + kNotRead);
     for (const int pointSize : {0, 12, 16})
     {
         if (pointSize > 0)
         {
-            QFont font = pBar->font();
+            QFont font = bar->font();
             font.setPointSize(pointSize);
-            pBar->setFont(font);
+            bar->setFont(font);
             m_pIndicator->setFont(font);
         }
         QTest::qWait(0);
         const QRect corner = m_pFrame->GetCorner()->geometry();
-        for (QAction* pMenu : pBar->actions())
+        for (QAction* menu : bar->actions())
         {
-            const QRect place = pBar->actionGeometry(pMenu);
-            EXPECT_FALSE(place.isEmpty()) << pMenu->text().toStdString() << " at " << pointSize;
-            EXPECT_LE(place.right(), corner.left()) << pMenu->text().toStdString() << " at " << pointSize;
+            const QRect place = bar->actionGeometry(menu);
+            EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString() << " at " << pointSize;
+            EXPECT_LE(place.right(), corner.left()) << menu->text().toStdString() << " at " << pointSize;
         }
-        const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
-        EXPECT_TRUE(pOverflow == nullptr || !pOverflow->isVisible()) << pointSize;
+        const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        EXPECT_TRUE(overflow == nullptr || !overflow->isVisible()) << pointSize;
         EXPECT_GE(m_pIndicator->width(), m_pIndicator->minimumSizeHint().width()) << pointSize;
         // Elided only where drawn: the words themselves stay whole.
         EXPECT_EQ(Text(), Named() + QStringLiteral(": open, ") + kNotRead);

@@ -43,10 +43,10 @@ protected:
 
     void Type(const QString& line)
     {
-        QLineEdit* pInput = m_pConsole->InputEdit();
-        pInput->setFocus();
-        QTest::keyClicks(pInput, line);
-        QTest::keyClick(pInput, Qt::Key_Return);
+        QLineEdit* input = m_pConsole->InputEdit();
+        input->setFocus();
+        QTest::keyClicks(input, line);
+        QTest::keyClick(input, Qt::Key_Return);
     }
 
     // A history key is handled when the console gets back to its events.
@@ -65,8 +65,8 @@ protected:
     // The length the pane would have with "\r\n" between its lines.
     int PaneLengthWithCrLf() const
     {
-        const QPlainTextEdit* pPane = m_pConsole->OutputEdit();
-        return static_cast<int>(pPane->toPlainText().size()) + pPane->document()->blockCount() - 1;
+        const QPlainTextEdit* pane = m_pConsole->OutputEdit();
+        return static_cast<int>(pane->toPlainText().size()) + pane->document()->blockCount() - 1;
     }
 
     CDebuggerDlg* m_pConsole = nullptr;
@@ -74,16 +74,16 @@ protected:
 
 TEST_F(ConsoleTest, NewWindowShowsOnlyTheBannerWithTheCaretOnTheThirdLine)
 {
-    QDialog* pWindow = m_pConsole->Window();
-    EXPECT_EQ(pWindow->windowTitle(), "Debugger Window");
+    QDialog* window = m_pConsole->Window();
+    EXPECT_EQ(window->windowTitle(), "Debugger Window");
     EXPECT_EQ(PaneText(), "VXB2710 Debugger\n? for help\n");
     EXPECT_EQ(m_pConsole->OutputLength(), 30);
     EXPECT_TRUE(m_pConsole->OutputEdit()->textCursor().atEnd());
     EXPECT_TRUE(m_pConsole->OutputEdit()->isReadOnly());
     EXPECT_EQ(m_pConsole->OutputEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(pWindow->focusWidget(), m_pConsole->InputEdit());
-    EXPECT_EQ(pWindow->findChild<QLineEdit*>("1018"), m_pConsole->InputEdit());
-    EXPECT_EQ(pWindow->findChild<QPlainTextEdit*>("1019"), m_pConsole->OutputEdit());
+    EXPECT_EQ(window->focusWidget(), m_pConsole->InputEdit());
+    EXPECT_EQ(window->findChild<QLineEdit*>("1018"), m_pConsole->InputEdit());
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>("1019"), m_pConsole->OutputEdit());
     EXPECT_EQ(QFontInfo(m_pConsole->OutputEdit()->font()).family(), "Liberation Mono");
 }
 
@@ -207,16 +207,16 @@ TEST_F(ConsoleTest, BeyondTheBoundTheNextPrintRemovesExactlyTheFirstLine)
     while (m_pConsole->OutputLength() <= CDebuggerDlg::kMaxOutput)
         m_pConsole->PrintText(1, line + std::to_string(printed++ % 10));
     ASSERT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
-    QTextDocument* pDocument = m_pConsole->OutputEdit()->document();
+    QTextDocument* document = m_pConsole->OutputEdit()->document();
     const int before = m_pConsole->OutputLength();
-    const int blocks = pDocument->blockCount();
-    const QString second = pDocument->firstBlock().next().text();
-    ASSERT_EQ(pDocument->firstBlock().text(), "VXB2710 Debugger");
+    const int blocks = document->blockCount();
+    const QString second = document->firstBlock().next().text();
+    ASSERT_EQ(document->firstBlock().text(), "VXB2710 Debugger");
 
     m_pConsole->PrintText(1, "next");
 
-    EXPECT_EQ(pDocument->firstBlock().text(), second);
-    EXPECT_EQ(pDocument->blockCount(), blocks);
+    EXPECT_EQ(document->firstBlock().text(), second);
+    EXPECT_EQ(document->blockCount(), blocks);
     EXPECT_EQ(m_pConsole->OutputLength(), before - 18 + 6);
     EXPECT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
     EXPECT_TRUE(PaneText().endsWith("\nnext\n"));
@@ -267,19 +267,19 @@ TEST_F(ConsoleTest, EscapeClosesTheWindow)
 
 TEST_F(ConsoleTest, OpenOnAnOpenConsoleKeepsItsWindow)
 {
-    QDialog* pWindow = m_pConsole->Window();
+    QDialog* window = m_pConsole->Window();
     m_pConsole->PrintText(1, "still here");
     m_pView->OpenConsole();
-    EXPECT_EQ(m_pConsole->Window(), pWindow);
+    EXPECT_EQ(m_pConsole->Window(), window);
     EXPECT_TRUE(PaneText().endsWith("still here\n"));
 }
 
 TEST_F(ConsoleTest, ResizingStretchesTheEntryAndThePane)
 {
-    QDialog* pWindow = m_pConsole->Window();
+    QDialog* window = m_pConsole->Window();
     const QRect entry = m_pConsole->InputEdit()->geometry();
     const QPoint paneTopLeft = m_pConsole->OutputEdit()->pos();
-    pWindow->resize(900, 700);
+    window->resize(900, 700);
     QCoreApplication::processEvents();
     const int bottom = entry.top() + entry.height();
     EXPECT_EQ(m_pConsole->InputEdit()->geometry(), QRect(entry.topLeft(), QSize(900 - 2 * entry.left(), entry.height())));
@@ -289,9 +289,9 @@ TEST_F(ConsoleTest, ResizingStretchesTheEntryAndThePane)
 
 TEST_F(ConsoleTest, F2InTheConsoleOpensTheRegisterDetails)
 {
-    QDialog* pWindow = m_pConsole->Window();
-    pWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    QDialog* window = m_pConsole->Window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(m_pConsole->InputEdit(), Qt::Key_F2);
     EXPECT_TRUE(PumpUntil([&] { return m_pView->GetRegisterDlg()->HasWindow(); }));
 }
@@ -332,8 +332,8 @@ TEST_F(ConsoleTest, PaneScrollsToTheNewestLine)
 {
     for (int i = 0; i < 500; ++i)
         m_pConsole->PrintText(1, "line " + std::to_string(i));
-    QScrollBar* pBar = m_pConsole->OutputEdit()->verticalScrollBar();
-    ASSERT_TRUE(PumpUntil([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
+    QScrollBar* bar = m_pConsole->OutputEdit()->verticalScrollBar();
+    ASSERT_TRUE(PumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
     EXPECT_TRUE(m_pConsole->OutputEdit()->textCursor().atEnd());
 }
 }
@@ -357,31 +357,31 @@ protected:
 
 TEST_F(ConsoleTest, ABurstOfPrintsIsInThePaneAtOnceAndPaintedWhenItEnds)
 {
-    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
-    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled(); }));
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    ASSERT_TRUE(PumpUntil([&] { return pane->updatesEnabled(); }));
     CPaintCounter counter;
-    pPane->viewport()->installEventFilter(&counter);
+    pane->viewport()->installEventFilter(&counter);
 
     for (int i = 0; i < 500; ++i)
         m_pConsole->PrintText(1, "burst line " + std::to_string(i));
     // The text is there at once; only the painting waits.
     EXPECT_TRUE(PaneText().endsWith("burst line 499\n"));
-    EXPECT_FALSE(pPane->updatesEnabled());
+    EXPECT_FALSE(pane->updatesEnabled());
 
-    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && counter.m_nPaints > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return pane->updatesEnabled() && counter.m_nPaints > 0; }));
     EXPECT_TRUE(PaneText().endsWith("burst line 499\n"));
-    pPane->viewport()->removeEventFilter(&counter);
+    pane->viewport()->removeEventFilter(&counter);
 
     // Then the pane shows the end, also once it is full and each print
     // drops the oldest line.
-    const auto topLine = [&] { return pPane->cursorForPosition(QPoint(4, 4)).block().text(); };
-    QScrollBar* pBar = pPane->verticalScrollBar();
-    ASSERT_TRUE(PumpUntil([&] { return pBar->maximum() > 0 && pBar->value() == pBar->maximum(); }));
+    const auto topLine = [&] { return pane->cursorForPosition(QPoint(4, 4)).block().text(); };
+    QScrollBar* bar = pane->verticalScrollBar();
+    ASSERT_TRUE(PumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
     EXPECT_TRUE(topLine().startsWith("burst line 4")) << topLine().toStdString();
     for (int i = 0; i < 5000; ++i)
         m_pConsole->PrintText(1, "full line " + std::to_string(i));
     EXPECT_LE(m_pConsole->OutputLength(), CDebuggerDlg::kHardLimit);
-    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
+    ASSERT_TRUE(PumpUntil([&] { return pane->updatesEnabled() && bar->value() == bar->maximum(); }));
     EXPECT_TRUE(topLine().startsWith("full line 49")) << topLine().toStdString();
 }
 }
@@ -399,25 +399,25 @@ TEST_F(ConsoleTest, ReopenedWindowsComeBackWhereTheyWereUnlessThatIsOffEveryScre
     };
     for (const SCase& c : cases)
     {
-        QWidget* pWindow = c.open();
-        ASSERT_NE(pWindow, nullptr);
-        const QSize size = c.bSizable ? QSize(500, 420) : pWindow->size();
-        pWindow->resize(size);
-        pWindow->move(40, 60);
-        pWindow->close();
+        QWidget* window = c.open();
+        ASSERT_NE(window, nullptr);
+        const QSize size = c.bSizable ? QSize(500, 420) : window->size();
+        window->resize(size);
+        window->move(40, 60);
+        window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        pWindow = c.open();
-        EXPECT_EQ(pWindow->pos(), QPoint(40, 60));
-        EXPECT_EQ(pWindow->size(), size);
+        window = c.open();
+        EXPECT_EQ(window->pos(), QPoint(40, 60));
+        EXPECT_EQ(window->size(), size);
 
         // A monitor unplugged since: the window goes where it would anyway.
-        pWindow->move(-30000, -30000);
-        pWindow->close();
+        window->move(-30000, -30000);
+        window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        pWindow = c.open();
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(pWindow->frameGeometry()));
-        pWindow->close();
+        window = c.open();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(window->frameGeometry()));
+        window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -436,8 +436,8 @@ public:
     }
     ~CPanePaints() override
     {
-        for (QWidget* pWidget : m_apWidgets)
-            pWidget->removeEventFilter(this);
+        for (QWidget* widget : m_apWidgets)
+            widget->removeEventFilter(this);
     }
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
     {
@@ -479,9 +479,9 @@ protected:
     {
         for (int i = 0; i < 3000; ++i)
             m_pConsole->PrintText(1, Line(i));
-        QPlainTextEdit* pPane = m_pConsole->OutputEdit();
-        QScrollBar* pBar = pPane->verticalScrollBar();
-        ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
+        QPlainTextEdit* pane = m_pConsole->OutputEdit();
+        QScrollBar* bar = pane->verticalScrollBar();
+        ASSERT_TRUE(PumpUntil([&] { return pane->updatesEnabled() && bar->value() == bar->maximum(); }));
         testsupport::PumpFor(std::chrono::milliseconds(3 * CDebuggerDlg::kPaintIntervalMs));
     }
 
@@ -518,9 +518,9 @@ protected:
 TEST_F(ConsoleRepaint, ALineAtTheBottomPaintsItsRowsAndScrollsTheRest)
 {
     FillPane();
-    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
-    const int row = pPane->fontMetrics().lineSpacing();
-    CPanePaints paints(pPane);
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    const int row = pane->fontMetrics().lineSpacing();
+    CPanePaints paints(pane);
     for (int i = 0; i < 5; ++i)
     {
         paints.Clear();
@@ -532,7 +532,7 @@ TEST_F(ConsoleRepaint, ALineAtTheBottomPaintsItsRowsAndScrollsTheRest)
         // the margin below.
         const QRect painted = paints.Region(CPanePaints::kViewport).boundingRect();
         EXPECT_LE(painted.height(), 4 * row) << i;
-        EXPECT_EQ(painted.bottom(), pPane->viewport()->rect().bottom()) << i;
+        EXPECT_EQ(painted.bottom(), pane->viewport()->rect().bottom()) << i;
         // The scroll bars keep their range at the bound; the frame is not
         // touched.
         EXPECT_EQ(paints.Paints(CPanePaints::kPane), 0) << i;
@@ -546,9 +546,9 @@ TEST_F(ConsoleRepaint, ALineAtTheBottomPaintsItsRowsAndScrollsTheRest)
 TEST_F(ConsoleRepaint, BoardLinesOneAtATimeArriveInOrderAndPaintTheirRows)
 {
     FillPane();
-    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
-    const int row = pPane->fontMetrics().lineSpacing();
-    CPanePaints paints(pPane);
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    const int row = pane->fontMetrics().lineSpacing();
+    CPanePaints paints(pane);
     int largest = 0;
     constexpr int kLines = 40;
     for (int i = 0; i < kLines; ++i)
@@ -576,11 +576,11 @@ TEST_F(ConsoleRepaint, TheScrollBarIsRepaintedOnlyWhenItsThumbMoves)
     // the thumb moves by a pixel only every few lines.
     for (int i = 0; i < 400; ++i)
         m_pConsole->PrintText(1, Line(i));
-    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
-    QScrollBar* pBar = pPane->verticalScrollBar();
-    ASSERT_TRUE(PumpUntil([&] { return pPane->updatesEnabled() && pBar->value() == pBar->maximum(); }));
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    QScrollBar* bar = pane->verticalScrollBar();
+    ASSERT_TRUE(PumpUntil([&] { return pane->updatesEnabled() && bar->value() == bar->maximum(); }));
     testsupport::PumpFor(std::chrono::milliseconds(3 * CDebuggerDlg::kPaintIntervalMs));
-    CPanePaints paints(pPane);
+    CPanePaints paints(pane);
     constexpr int kLines = 30;
     for (int i = 0; i < kLines; ++i)
     {
@@ -589,20 +589,20 @@ TEST_F(ConsoleRepaint, TheScrollBarIsRepaintedOnlyWhenItsThumbMoves)
         ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > before; })) << i;
     }
     testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
-    EXPECT_EQ(pBar->value(), pBar->maximum());
+    EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_LT(paints.Paints(CPanePaints::kVerticalBar), kLines / 2);
-    EXPECT_TRUE(ShowsAsPaintedAnew(pBar));
+    EXPECT_TRUE(ShowsAsPaintedAnew(bar));
     EXPECT_TRUE(ShowsItsText());
 }
 
 TEST_F(ConsoleRepaint, ABurstPaintsThePaneOncePerHoldAndShowsItsText)
 {
     FillPane();
-    QPlainTextEdit* pPane = m_pConsole->OutputEdit();
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
     // More lines than the pane shows, and a flood of many screens.
     for (int lines : {30, 500})
     {
-        CPanePaints paints(pPane);
+        CPanePaints paints(pane);
         for (int i = 0; i < lines; ++i)
             m_pConsole->PrintText(1, Line(100000 * lines + i));
         ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > 0; })) << lines;
