@@ -32,7 +32,10 @@ class CBatchConsole : public QObject, public INotifyWindow
 public:
     CBatchConsole()
         : m_queue([this](const std::string& text, int newline) { Deliver(text, newline); },
-                  [this] { QMetaObject::invokeMethod(this, [this] { Service(); }, Qt::QueuedConnection); })
+                  [this] {
+                      QMetaObject::invokeMethod(
+                          this, [this] { Service(); }, Qt::QueuedConnection);
+                  })
     {
         m_quietTimer.setSingleShot(true);
     }
@@ -49,16 +52,10 @@ public:
         m_pProcessor = nullptr;
     }
 
-    void Shutdown()
-    {
-        m_queue.Shutdown();
-    }
+    void Shutdown() { m_queue.Shutdown(); }
 
     // The progress line on the terminal that also shows standard output.
-    void SetProgress(CTerminalProgress* pProgress)
-    {
-        m_pProgress = pProgress;
-    }
+    void SetProgress(CTerminalProgress* pProgress) { m_pProgress = pProgress; }
 
     // Run the event loop until no board line has arrived for settleMs.
     void Settle(int settleMs)
@@ -96,20 +93,11 @@ public:
             m_queue.Send(text, newline);
     }
 
-    void ServicePendingPrints() override
-    {
-        Service();
-    }
+    void ServicePendingPrints() override { Service(); }
 
-    void BeginPrintBurst() override
-    {
-        m_queue.BeginBurst();
-    }
+    void BeginPrintBurst() override { m_queue.BeginBurst(); }
 
-    void EndPrintBurst() override
-    {
-        m_queue.EndBurst();
-    }
+    void EndPrintBurst() override { m_queue.EndBurst(); }
 
 private:
     // Board lines are flushed once per drained queue rather than per line;

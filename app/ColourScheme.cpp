@@ -34,7 +34,8 @@ void ApplyColourScheme()
         return;
     // Fusion draws every control from the palette.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(g_eScheme == EColourScheme::Dark ? DarkPalette() : QApplication::style()->standardPalette());
+    QApplication::setPalette(g_eScheme == EColourScheme::Dark ? DarkPalette()
+                                                              : QApplication::style()->standardPalette());
 }
 
 QPalette DarkPalette()

@@ -77,8 +77,8 @@ SConnectionView DescribeConnection(const SPortStatus& status)
     {
         view.eLevel = EConnectionLevel::Bad;
         view.strText = named + QStringLiteral(": device lost");
-        view.strToolTip = QStringLiteral("%1 went away. %2 opens again by itself when the device is back.")
-                              .arg(device, port);
+        view.strToolTip =
+            QStringLiteral("%1 went away. %2 opens again by itself when the device is back.").arg(device, port);
     }
     else if (status.bWriteFailed)
     {
@@ -90,8 +90,9 @@ SConnectionView DescribeConnection(const SPortStatus& status)
     {
         view.eLevel = EConnectionLevel::Warning;
         view.strText = named + QStringLiteral(": open, ") + QLatin1String(kNotRead);
-        view.strToolTip = QStringLiteral("%1 on %2. The panel shows power-up defaults, which may differ from "
-                                         "the chip, until it has been read from the board.")
+        view.strToolTip = QStringLiteral(
+                              "%1 on %2. The panel shows power-up defaults, which may differ from "
+                              "the chip, until it has been read from the board.")
                               .arg(port, device);
     }
     else

@@ -8,8 +8,8 @@
 #include "RunProgress.h"
 
 #include "console/ControlIds.h"
-#include "console/WindowPlacement.h"
 #include "console/UndoKeys.h"
+#include "console/WindowPlacement.h"
 #include "panel/MainMenu.h"
 #include "panel/SFView.h"
 

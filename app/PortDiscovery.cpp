@@ -152,12 +152,9 @@ QString ListPortsText(const std::vector<SSerialDevice>& devices, const std::arra
     {
         text += QStringLiteral("  ") + device.strNode + QLatin1Char('\n');
         const std::pair<const char*, QString> fields[] = {
-            {"by-id", device.strById},
-            {"vendor", device.strVendor},
-            {"product", device.strProduct},
-            {"serial number", device.strSerialNumber},
-            {"USB VID:PID", device.strUsbId},
-            {"named by", device.strNamedBy},
+            {"by-id", device.strById},        {"vendor", device.strVendor},
+            {"product", device.strProduct},   {"serial number", device.strSerialNumber},
+            {"USB VID:PID", device.strUsbId}, {"named by", device.strNamedBy},
         };
         for (const auto& [name, value] : fields)
         {

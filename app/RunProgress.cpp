@@ -22,8 +22,8 @@ void CRunProgress::RunStarted(const std::string& name, int lines)
     // grow while the event loop cannot lay it out; while it runs, nothing
     // else in the corner can change or be used, so the label has the corner
     // to itself.
-    const int widest = fontMetrics().horizontalAdvance(QString::fromStdString(m_state.WidestText())) + 2 * margin()
-                       + fontMetrics().averageCharWidth();
+    const int widest = fontMetrics().horizontalAdvance(QString::fromStdString(m_state.WidestText())) + 2 * margin() +
+                       fontMetrics().averageCharWidth();
     const int width = std::min(widest, m_corner.Room());
     if (first || width > minimumWidth())
     {

@@ -29,9 +29,7 @@ constexpr int kMaxTicks = 60;
 }
 
 CScriptedSession::CScriptedSession(CMainFrame* pFrame, const QStringList& lines, const QString& screenshotDir)
-    : m_pFrame(pFrame)
-    , m_astrLines(lines)
-    , m_strDir(screenshotDir)
+    : m_pFrame(pFrame), m_astrLines(lines), m_strDir(screenshotDir)
 {
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &CScriptedSession::OnTick);

@@ -31,17 +31,17 @@ QString SourceText(const SPortMapping& mapping)
 
 CSerialPortsDlg::CSerialPortsDlg(CVX2710SFView* pView, IPlatformServices* pPlatform, QWidget* pParent,
                                  std::function<void()> onDestroyed, QString byIdDir)
-    : CToolWindow(pParent, Qt::Window, std::move(onDestroyed)),
-      m_pView(pView),
-      m_pPlatform(pPlatform),
-      m_strByIdDir(std::move(byIdDir))
+    : CToolWindow(pParent, Qt::Window, std::move(onDestroyed))
+    , m_pView(pView)
+    , m_pPlatform(pPlatform)
+    , m_strByIdDir(std::move(byIdDir))
 {
     setObjectName(QStringLiteral("serialPorts"));
     setWindowTitle(QStringLiteral("Serial Ports"));
 
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral(
-        "The device behind each COM port. A /dev/serial/by-id name stays the same in any USB socket."));
+    auto* intro = new QLabel(
+        QStringLiteral("The device behind each COM port. A /dev/serial/by-id name stays the same in any USB socket."));
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -74,7 +74,8 @@ CSerialPortsDlg::CSerialPortsDlg(CVX2710SFView* pView, IPlatformServices* pPlatf
 
         connect(row.pDevice, &QComboBox::activated, this, [this, port](int index) { OnDeviceChosen(port, index); });
         connect(row.pDevice->lineEdit(), &QLineEdit::editingFinished, this, [this, port] { OnDeviceTyped(port); });
-        connect(row.pOpen, &QPushButton::clicked, this, [this, port] { RunPortCommand(m_pView->GetProcessor(), *m_pPlatform, port); });
+        connect(row.pOpen, &QPushButton::clicked, this,
+                [this, port] { RunPortCommand(m_pView->GetProcessor(), *m_pPlatform, port); });
     }
     layout->addLayout(grid);
 

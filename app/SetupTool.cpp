@@ -179,7 +179,9 @@ int ReplaceFile(const std::string& output, const std::string& text)
         return Failed(output, std::strerror(errno));
 
     // The new file keeps the old one's permissions, or gets the usual ones.
-    struct stat old{};
+    struct stat old
+    {
+    };
     mode_t mode = 0;
     if (::stat(target.c_str(), &old) == 0)
         mode = old.st_mode & 07777;
@@ -310,11 +312,12 @@ std::string CHeader(const std::string& name, const SetupWords& words)
     }
     for (; line < lines.size(); ++line)
         text += "/* " + lines[line] + " */\n";
-    text += "\n/* The six words, register 0 first, for an array initialiser. */\n"
-            "#define VXB2710_REGS { VXB2710_REG0, VXB2710_REG1, VXB2710_REG2, VXB2710_REG3, VXB2710_REG4, "
-            "VXB2710_REG5 }\n"
-            "\n"
-            "#endif /* VXB2710_SETUP_H */\n";
+    text +=
+        "\n/* The six words, register 0 first, for an array initialiser. */\n"
+        "#define VXB2710_REGS { VXB2710_REG0, VXB2710_REG1, VXB2710_REG2, VXB2710_REG3, VXB2710_REG4, "
+        "VXB2710_REG5 }\n"
+        "\n"
+        "#endif /* VXB2710_SETUP_H */\n";
     return text;
 }
 

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace
@@ -48,7 +48,9 @@ CSignalBridge::CSignalBridge()
     m_pNotifier = new QSocketNotifier(g_anPipe[0], QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, &CSignalBridge::OnReadable);
 
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnSignal;
     // The handlers never run inside one another.
     sigemptyset(&action.sa_mask);

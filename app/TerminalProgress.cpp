@@ -5,7 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-CTerminalProgress::CTerminalProgress(int fd) : m_fd(fd) {}
+CTerminalProgress::CTerminalProgress(int fd) : m_fd(fd)
+{
+}
 
 void CTerminalProgress::RunStarted(const std::string& name, int lines)
 {

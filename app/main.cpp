@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -134,8 +134,8 @@ int main(int argc, char** argv)
         EColourScheme scheme = EColourScheme::Desktop;
         if (argc < 3 || !ParseColourScheme(argv[2], scheme))
             return BadCommandLine("--palette needs dark or light");
-        if (argc > 3 && argv[3][0] == '-' && std::strcmp(argv[3], "--screenshot") != 0
-            && std::strcmp(argv[3], "--type") != 0)
+        if (argc > 3 && argv[3][0] == '-' && std::strcmp(argv[3], "--screenshot") != 0 &&
+            std::strcmp(argv[3], "--type") != 0)
             return BadCommandLine("--palette goes with the windowed program or --screenshot only");
         SetColourScheme(scheme);
         argv[2] = argv[0];

@@ -195,7 +195,8 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
 
 std::string BoardHelpText(const std::string& strProgram)
 {
-    return "Usage: " + strProgram + " [options]\n"
+    return "Usage: " + strProgram +
+           " [options]\n"
            "Plays the VXB2710 board's firmware on a pseudo-terminal. The first line on\n"
            "standard output is the device path of the terminal's slave side; open it\n"
            "as the board's serial port (any line settings).\n"

@@ -47,8 +47,7 @@ CFloodSource::CFloodSource(bool bRandom, std::uint64_t nSeed)
 }
 
 CFloodSource::CFloodSource(EFloodKind eKind, std::uint64_t nSeed)
-    : m_eKind(eKind)
-    , m_nState(nSeed * 0x9e3779b97f4a7c15ull + 1)
+    : m_eKind(eKind), m_nState(nSeed * 0x9e3779b97f4a7c15ull + 1)
 {
 }
 

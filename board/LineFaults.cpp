@@ -3,9 +3,7 @@
 #include <algorithm>
 
 CLineFaults::CLineFaults(bool bDropCr, double dNoise, std::uint64_t nSeed)
-    : m_bDropCr(bDropCr)
-    , m_dNoise(dNoise)
-    , m_random(nSeed)
+    : m_bDropCr(bDropCr), m_dNoise(dNoise), m_random(nSeed)
 {
     m_nGap = NextGap();
 }

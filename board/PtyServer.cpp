@@ -125,7 +125,9 @@ bool CPtyServer::Open(std::string& strError)
     if (!m_options.strLink.empty())
     {
         const std::string& link = m_options.strLink;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
         {
             strError = link + " exists and is not a symbolic link";

@@ -104,8 +104,7 @@ const CVirtualBoard::SCommand CVirtualBoard::kCommands[] = {
 };
 // clang-format on
 
-CVirtualBoard::CVirtualBoard(bool bEcho)
-    : m_bEcho(bEcho)
+CVirtualBoard::CVirtualBoard(bool bEcho) : m_bEcho(bEcho)
 {
     ResetChip();
 }
@@ -521,15 +520,14 @@ void CVirtualBoard::MemoryWrite(const Words& words, std::string& out)
 {
     int address = 0;
     int byte = 0;
-    if (words.size() != 4 || !ParseHex(words[1], 4, address) || !ParseHex(words[2], 2, byte)
-        || (words[3] != "r" && words[3] != "e"))
+    if (words.size() != 4 || !ParseHex(words[1], 4, address) || !ParseHex(words[2], 2, byte) ||
+        (words[3] != "r" && words[3] != "e"))
     {
         AddLine(out, "Usage: 'mwr' abcd ef g (g = r for SRAM, e for EEPROM)");
         return;
     }
     char sz[80];
-    std::snprintf(sz, sizeof sz, "Memory write %02x to %04x in %s", byte, address,
-                  words[3] == "r" ? "SRAM" : "EEPROM");
+    std::snprintf(sz, sizeof sz, "Memory write %02x to %04x in %s", byte, address, words[3] == "r" ? "SRAM" : "EEPROM");
     AddLine(out, sz);
 }
 

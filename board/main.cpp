@@ -25,7 +25,9 @@ void OnStopSignal(int)
 // /dev/null or a file it ends at once and means nothing.
 bool StdinIsWatched()
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(STDIN_FILENO, &st) != 0)
         return false;
     return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || isatty(STDIN_FILENO);
@@ -62,7 +64,9 @@ int main(int argc, char** argv)
         return 1;
     }
     g_nStopPipe = pipe[1];
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})

@@ -154,8 +154,7 @@ class CDebuggerWindow : public CToolWindow
 {
 public:
     CDebuggerWindow(CDebuggerDlg& dlg, QWidget* pParent)
-        : CToolWindow(pParent, Qt::Tool, [&dlg] { dlg.OnWindowDestroyed(); })
-        , m_dlg(dlg)
+        : CToolWindow(pParent, Qt::Tool, [&dlg] { dlg.OnWindowDestroyed(); }), m_dlg(dlg)
     {
     }
 
@@ -217,8 +216,8 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     m_edInput->setObjectName(QString::number(kIdConsoleInput));
     m_edInput->setGeometry(units.Rect(7, 7, 319, 14));
     m_edInput->setFont(m_font);
-    QObject::connect(m_edInput, &CHistoryEdit::HistoryKey, window,
-                     [this](int key) { OnHistory(key); }, Qt::QueuedConnection);
+    QObject::connect(
+        m_edInput, &CHistoryEdit::HistoryKey, window, [this](int key) { OnHistory(key); }, Qt::QueuedConnection);
 
     m_edOutput = new QPlainTextEdit(window);
     m_edOutput->setObjectName(QString::number(kIdConsoleOutput));
@@ -242,7 +241,8 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     // the view, posted like the accelerator's command.
     auto* f2Shortcut = new QShortcut(QKeySequence(Qt::Key_F2), window);
     f2Shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(f2Shortcut, &QShortcut::activated, window, [this] { OnForwardedCommand(kCommandRegisterDialogKey); });
+    QObject::connect(f2Shortcut, &QShortcut::activated, window,
+                     [this] { OnForwardedCommand(kCommandRegisterDialogKey); });
 
     window->SetFocusControl(m_edInput);
     m_nOutputChars = 0;
@@ -401,7 +401,8 @@ void CDebuggerDlg::OnForwardedCommand(int id)
     if (!m_pParent || !m_command)
         return;
     // Posted, like the accelerator's command; dropped if the parent goes first.
-    QMetaObject::invokeMethod(m_pParent, [command = m_command, id] { command(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pParent, [command = m_command, id] { command(id); }, Qt::QueuedConnection);
 }
 
 void CDebuggerDlg::OnWindowDestroyed()

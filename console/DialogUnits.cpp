@@ -8,7 +8,8 @@ CDialogUnits::CDialogUnits(const QFont& font)
     const QFontMetrics metrics(font);
     // The average width is taken over the 52 letters, rounded to the
     // nearest pixel.
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_nBaseX = qMax(1, (letters / 26 + 1) / 2);
     m_nBaseY = qMax(1, metrics.height());
 }

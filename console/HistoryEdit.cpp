@@ -2,8 +2,7 @@
 
 #include <QKeyEvent>
 
-CHistoryEdit::CHistoryEdit(QWidget* pParent)
-    : QLineEdit(pParent)
+CHistoryEdit::CHistoryEdit(QWidget* pParent) : QLineEdit(pParent)
 {
 }
 

@@ -6,9 +6,7 @@
 #include <QWidget>
 
 CToolTipFilter::CToolTipFilter(QWidget* pWatched, TipAt tipAt)
-    : QObject(pWatched)
-    , m_pWatched(pWatched)
-    , m_tipAt(std::move(tipAt))
+    : QObject(pWatched), m_pWatched(pWatched), m_tipAt(std::move(tipAt))
 {
     pWatched->installEventFilter(this);
 }

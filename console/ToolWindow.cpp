@@ -3,8 +3,7 @@
 #include <QKeyEvent>
 
 CToolWindow::CToolWindow(QWidget* pParent, Qt::WindowFlags flags, std::function<void()> onDestroyed)
-    : QDialog(pParent, flags)
-    , m_onDestroyed(std::move(onDestroyed))
+    : QDialog(pParent, flags), m_onDestroyed(std::move(onDestroyed))
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -34,9 +34,8 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
             if (m_pNotifyWindow)
                 m_pNotifyWindow->EndPrintBurst();
         });
-    m_pBoardLink->SetWriteReportHook([this](int reg, int before, int word, std::uint64_t line) {
-        m_undo.RecordReport(reg, before, word, line);
-    });
+    m_pBoardLink->SetWriteReportHook(
+        [this](int reg, int before, int word, std::uint64_t line) { m_undo.RecordReport(reg, before, word, line); });
     m_bHardwareAbsent = 0;
     for (std::size_t i = 0; i < kCommandDefCount; ++i)
         AddCommand(kCommandDefs[i].pszName, kCommandDefs[i].pszDescription, kCommandDefs[i].pszUsage);
@@ -145,8 +144,7 @@ std::string CCommandProcessor::RunCommand(const std::string& line)
     return reply;
 }
 
-void CCommandProcessor::AddCommand(const std::string& name, const std::string& description,
-                                   const std::string& usage)
+void CCommandProcessor::AddCommand(const std::string& name, const std::string& description, const std::string& usage)
 {
     m_astrNames.push_back(name);
     m_astrDescriptions.push_back(description);

@@ -64,8 +64,7 @@ std::string SimilarFieldName(const std::string& name)
     for (std::size_t i = 0; i < kBitfieldDefCount; ++i)
     {
         const std::string_view field = kBitfieldDefs[i].pszName;
-        if (field.size() == name.size() &&
-            std::equal(field.begin(), field.end(), name.begin(), [](char a, char b) {
+        if (field.size() == name.size() && std::equal(field.begin(), field.end(), name.begin(), [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
             }))
             return std::string(field);
@@ -162,7 +161,8 @@ void CSetupReader::SetField(std::string_view line, int lineNumber)
     int value = 0;
     if (!words.GetWordAsInt(2, value))
     {
-        Report(lineNumber, "value " + Quote(words.GetWord(2)) + " for " + name + " is not a decimal number; line skipped");
+        Report(lineNumber,
+               "value " + Quote(words.GetWord(2)) + " for " + name + " is not a decimal number; line skipped");
         return;
     }
     m_pBank->m_nSent = -1;
@@ -243,8 +243,8 @@ SSetup ReadSetup(const std::string& path)
             return fail("binary data in line " + std::to_string(lineNumber) + ", not a setup file");
         if (result == CExclusiveFile::ReadResult::Truncated)
         {
-            reader.Report(lineNumber, "line longer than " + std::to_string(CExclusiveFile::kMaxLine) +
-                                          " characters; line skipped");
+            reader.Report(lineNumber,
+                          "line longer than " + std::to_string(CExclusiveFile::kMaxLine) + " characters; line skipped");
             continue;
         }
         // Files written on Windows read the same.

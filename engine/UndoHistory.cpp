@@ -20,8 +20,8 @@ const FieldMasks& Masks()
             for (std::size_t r = 0; r < kRegisterDefCount; ++r)
             {
                 const SRegisterDef& reg = kRegisterDefs[r];
-                if (std::strcmp(reg.pszKey, field.pszRegisterKey) == 0 && reg.nNumber >= 0
-                    && reg.nNumber < CUndoHistory::kRegisters)
+                if (std::strcmp(reg.pszKey, field.pszRegisterKey) == 0 && reg.nNumber >= 0 &&
+                    reg.nNumber < CUndoHistory::kRegisters)
                     result[static_cast<std::size_t>(reg.nNumber)].push_back(((1u << field.nWidth) - 1u)
                                                                             << field.nShift);
             }

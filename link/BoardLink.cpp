@@ -46,8 +46,7 @@ bool ScanAfter(std::string_view text, std::string_view prefix, int& value)
 }
 }
 
-CBoardLink::CBoardLink(CCommandHost* pProcessor, CRegisterBank* pBank)
-    : m_pProcessor(pProcessor), m_pBank(pBank)
+CBoardLink::CBoardLink(CCommandHost* pProcessor, CRegisterBank* pBank) : m_pProcessor(pProcessor), m_pBank(pBank)
 {
     m_dwBaudRate = 19200;
 }

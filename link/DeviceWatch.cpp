@@ -19,7 +19,9 @@ constexpr std::uint32_t kNodeEvents = IN_ATTRIB | IN_DELETE_SELF;
 
 bool Exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0;
 }
 

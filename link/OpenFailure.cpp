@@ -30,7 +30,9 @@ const SReason kReasons[] = {
 std::string PermissionText(const std::string& path)
 {
     std::string text = "Permission denied";
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0 || st.st_gid == 0)
         return text;
     if (const group* groupEntry = ::getgrgid(st.st_gid); groupEntry && groupEntry->gr_name)

@@ -41,9 +41,8 @@ struct BaudEntry
 };
 
 const BaudEntry kBaudRates[] = {
-    {110, B110},     {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-    {4800, B4800},   {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400},
+    {110, B110},   {300, B300},     {600, B600},     {1200, B1200},   {2400, B2400},     {4800, B4800},
+    {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
 // Modem-line changes are refused by pseudo-terminals; that is harmless.
@@ -234,7 +233,7 @@ int CRS232::SetupConnection()
 {
     if (m_hComm < 0)
         return 0;
-    termios tio {};
+    termios tio{};
     if (tcgetattr(m_hComm, &tio) != 0)
         return 0;
 
@@ -250,20 +249,39 @@ int CRS232::SetupConnection()
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     switch (m_nByteSize)
     {
-    case 5: tio.c_cflag |= CS5; break;
-    case 6: tio.c_cflag |= CS6; break;
-    case 7: tio.c_cflag |= CS7; break;
-    case 8: tio.c_cflag |= CS8; break;
-    default: return 0;
+    case 5:
+        tio.c_cflag |= CS5;
+        break;
+    case 6:
+        tio.c_cflag |= CS6;
+        break;
+    case 7:
+        tio.c_cflag |= CS7;
+        break;
+    case 8:
+        tio.c_cflag |= CS8;
+        break;
+    default:
+        return 0;
     }
     switch (m_nParity)
     {
-    case 0: break;
-    case 1: tio.c_cflag |= PARENB | PARODD; break;
-    case 2: tio.c_cflag |= PARENB; break;
-    case 3: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 4: tio.c_cflag |= PARENB | CMSPAR; break;
-    default: return 0;
+    case 0:
+        break;
+    case 1:
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+    case 2:
+        tio.c_cflag |= PARENB;
+        break;
+    case 3:
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case 4:
+        tio.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        return 0;
     }
     if (m_nParity != 0)
         tio.c_iflag |= INPCK;
@@ -385,11 +403,11 @@ int CRS232::WriteBlock(const char* data, unsigned count)
     unsigned total = written > 0 ? static_cast<unsigned>(written) : 0;
     while (total < count)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        pollfd pfd {m_hComm, POLLOUT, 0};
+        pollfd pfd{m_hComm, POLLOUT, 0};
         int r = poll(&pfd, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
         if (r < 0 && errno == EINTR)
             continue;

@@ -12,10 +12,7 @@ namespace
 class CAccessibleButton : public QAccessibleWidget
 {
 public:
-    explicit CAccessibleButton(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::Button)
-    {
-    }
+    explicit CAccessibleButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
 
     QAccessible::Role role() const override
     {
@@ -68,18 +65,15 @@ public:
     }
 
 private:
-    QAbstractButton* Button() const
-    {
-        return static_cast<QAbstractButton*>(widget());
-    }
+    QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
 QAccessibleInterface* CreateAccessibleButton(const QString& className, QObject* pObject)
 {
     // Asked once per class of the object's hierarchy, most derived first;
     // tool buttons and the like keep Qt's own interfaces.
-    const bool isOurs = className == QLatin1String("QCheckBox") || className == QLatin1String("QPushButton")
-                    || className == QLatin1String("QRadioButton");
+    const bool isOurs = className == QLatin1String("QCheckBox") || className == QLatin1String("QPushButton") ||
+                        className == QLatin1String("QRadioButton");
     auto* button = qobject_cast<QAbstractButton*>(pObject);
     if (!isOurs || !button || className != QLatin1String(pObject->metaObject()->className()))
         return nullptr;

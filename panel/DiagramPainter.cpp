@@ -130,8 +130,8 @@ SDiagram LayoutDiagram(const ControlRectFn& controlRect, const QRect& view, cons
 
 SDiagramColours DiagramColours(const QPalette& palette)
 {
-    const bool isDark = palette.color(QPalette::Active, QPalette::Window).lightness()
-                     < palette.color(QPalette::Active, QPalette::WindowText).lightness();
+    const bool isDark = palette.color(QPalette::Active, QPalette::Window).lightness() <
+                        palette.color(QPalette::Active, QPalette::WindowText).lightness();
     if (!isDark)
         return {QColor(0, 0, 0), QColor(128, 128, 128)};
     return {palette.color(QPalette::Active, QPalette::WindowText),

@@ -42,7 +42,7 @@ struct SDiagramLine
 
 struct SDiagram
 {
-    QPoint receiveJunction;  // top-left corners of the two symbols
+    QPoint receiveJunction; // top-left corners of the two symbols
     QPoint transmitJunction;
     std::vector<SDiagramLine> lines; // lines 1 to 18 in drawing order
 };

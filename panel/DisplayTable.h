@@ -21,13 +21,13 @@ struct SDisplayRow
 {
     const char* pszField = nullptr;
     std::vector<SDisplayLabel> labels = {};
-    int nEnableBox = 0;                           // checked when v = 0
-    int nFlagBox = 0;                             // checked when v = 1
-    std::vector<int> radios = {};                 // button of value v checked
-    std::vector<int> lists = {};                  // item v selected
-    int nSlider = 0;                              // position 15 - v
-    std::vector<int> enables = {};                // enabled when v = 0
-    int nMenuToggle = 0;                          // checked when v = 1
+    int nEnableBox = 0;                            // checked when v = 0
+    int nFlagBox = 0;                              // checked when v = 1
+    std::vector<int> radios = {};                  // button of value v checked
+    std::vector<int> lists = {};                   // item v selected
+    int nSlider = 0;                               // position 15 - v
+    std::vector<int> enables = {};                 // enabled when v = 0
+    int nMenuToggle = 0;                           // checked when v = 1
     std::vector<std::vector<int>> menuRadios = {}; // each group's items by value
     // The Regs items and submenus that set it, as menu texts from the bar
     // down ({"&Regs", "&Gain/Volume", "&RVol"}).

@@ -25,8 +25,8 @@ struct SField
         if (nRegister < 0 || static_cast<std::size_t>(nRegister) >= words.size())
             return -1;
         const unsigned mask = (1u << pDef->nWidth) - 1u;
-        return static_cast<int>((static_cast<unsigned>(words[static_cast<std::size_t>(nRegister)]) >> pDef->nShift)
-                                & mask);
+        return static_cast<int>((static_cast<unsigned>(words[static_cast<std::size_t>(nRegister)]) >> pDef->nShift) &
+                                mask);
     }
 };
 
@@ -93,8 +93,8 @@ std::string FieldHelpText(std::string_view name, HelpWords words, const SHelpRef
     if (!field.pDef)
         return std::string();
     std::string text = std::string(field.pDef->pszName) + ": " + field.pDef->pszDescription + "\n";
-    text += "register " + std::to_string(field.nRegister) + ", " + Bits(field) + ", range "
-            + std::to_string(field.pDef->nMin) + ".." + std::to_string(field.pDef->nMax) + "\n";
+    text += "register " + std::to_string(field.nRegister) + ", " + Bits(field) + ", range " +
+            std::to_string(field.pDef->nMin) + ".." + std::to_string(field.pDef->nMax) + "\n";
     text += "value: " + ValueOf(field, words) + "\n";
     text += "power-up: " + ValueOf(field, PowerUpWords());
     if (pReference)
@@ -102,8 +102,7 @@ std::string FieldHelpText(std::string_view name, HelpWords words, const SHelpRef
     return text;
 }
 
-std::string ValueItemHelpText(std::string_view field, int itemValue, HelpWords words,
-                              const SHelpReference* pReference)
+std::string ValueItemHelpText(std::string_view field, int itemValue, HelpWords words, const SHelpReference* pReference)
 {
     const std::string help = FieldHelpText(field, words, pReference);
     if (help.empty())
@@ -119,10 +118,9 @@ std::string BitHelpText(int reg, int bit, HelpWords words, const SHelpReference*
         if (!field.Holds(reg, bit))
             continue;
         const std::string place = "(register " + std::to_string(reg) + ", bit " + std::to_string(bit) + ")";
-        std::string text = field.pDef->nWidth == 1
-                               ? std::string(field.pDef->pszName) + " " + place
-                               : "bit " + std::to_string(bit - field.pDef->nShift) + " of " + field.pDef->pszName
-                                     + " " + place;
+        std::string text = field.pDef->nWidth == 1 ? std::string(field.pDef->pszName) + " " + place
+                                                   : "bit " + std::to_string(bit - field.pDef->nShift) + " of " +
+                                                         field.pDef->pszName + " " + place;
         return text + "\n" + FieldHelpText(field.pDef->pszName, words, pReference);
     }
     return std::string();

@@ -38,8 +38,7 @@ QString StatusLine(const std::string& text)
 }
 
 CFieldTips::CFieldTips(QWidget* pView, const CPanelForm& form, std::function<int(int reg)> word)
-    : QObject(pView)
-    , m_word(std::move(word))
+    : QObject(pView), m_word(std::move(word))
 {
     for (const SDisplayRow& row : DisplayTable())
     {

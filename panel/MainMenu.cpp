@@ -7,8 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-CMainMenu::CMainMenu(QMenuBar* pMenuBar)
-    : QObject(pMenuBar)
+CMainMenu::CMainMenu(QMenuBar* pMenuBar) : QObject(pMenuBar)
 {
     int position = 0;
     for (const SMenuEntry& entry : MainMenuTable())
@@ -28,8 +27,8 @@ void CMainMenu::AddEntries(QMenu* pMenu, const SMenuEntry& popup)
     int value = 0;
     for (const SMenuEntry& entry : popup.children)
     {
-        const QString text = QString::fromLatin1(
-            entry.eKind == EMenuKind::Value ? ValueItemText(popup, value++).c_str() : entry.pszText);
+        const QString text = QString::fromLatin1(entry.eKind == EMenuKind::Value ? ValueItemText(popup, value++).c_str()
+                                                                                 : entry.pszText);
         switch (entry.eKind)
         {
         case EMenuKind::Separator:
@@ -108,8 +107,7 @@ void CMainMenu::RestoreMarks(int id)
     QAction* action = Action(id);
     if (!action || !action->isCheckable())
         return;
-    const QList<QAction*> actions =
-        action->actionGroup() ? action->actionGroup()->actions() : QList<QAction*>{action};
+    const QList<QAction*> actions = action->actionGroup() ? action->actionGroup()->actions() : QList<QAction*>{action};
     for (QAction* item : actions)
         item->setChecked(false);
     for (QAction* item : actions)

@@ -335,7 +335,7 @@ SFieldMenuMarks MenuMarksOf(std::string_view field)
 std::string ValueItemText(const SMenuEntry& popup, int k)
 {
     const auto texts = FieldValueTexts(popup.pszField ? popup.pszField : "", popup.pszShare);
-    std::string text = k >= 0 && k < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(k)]
-                                                                     : std::to_string(k);
+    std::string text =
+        k >= 0 && k < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(k)] : std::to_string(k);
     return popup.bMnemonics ? "&" + text : text;
 }

@@ -9,24 +9,24 @@
 // Kinds of entry in the menu bar.
 enum class EMenuKind
 {
-    Command,   // plain command item
+    Command, // plain command item
     Separator,
-    Toggle,    // flips its bitfield; check mark when the field is 1
-    Value,     // sets its submenu's bitfield to the item's index; radio mark
-    Port,      // opens a COM port; radio mark on the open port
-    Popup,     // a submenu; pszField names the bitfield of a value submenu
+    Toggle, // flips its bitfield; check mark when the field is 1
+    Value,  // sets its submenu's bitfield to the item's index; radio mark
+    Port,   // opens a COM port; radio mark on the open port
+    Popup,  // a submenu; pszField names the bitfield of a value submenu
 };
 
 // One entry of the menu bar. Popups list their entries in menu order.
 struct SMenuEntry
 {
     EMenuKind eKind;
-    int nId;                              // command number, 0 for separators and popups
-    const char* pszText;                  // "&" marks the mnemonic; null for value items
-    const char* pszField = nullptr;       // toggle: its bitfield; popup: the value field, if any
+    int nId;                        // command number, 0 for separators and popups
+    const char* pszText;            // "&" marks the mnemonic; null for value items
+    const char* pszField = nullptr; // toggle: its bitfield; popup: the value field, if any
     std::span<const SMenuEntry> children = {};
-    const char* pszShare = "";            // value popup: which of its field's text lists
-    bool bMnemonics = false;              // value popup: items take their first letter as mnemonic
+    const char* pszShare = ""; // value popup: which of its field's text lists
+    bool bMnemonics = false;   // value popup: items take their first letter as mnemonic
 };
 
 // The top level of the menu bar: "&File", "&Port", "&Regs", "&View", "&Help".

@@ -114,8 +114,8 @@ constexpr int kNoId = -1;
 // view, and the operable controls under them keep theirs.
 bool IsStatic(EPanelKind kind)
 {
-    return kind == EPanelKind::GroupBox || kind == EPanelKind::Label || kind == EPanelKind::Terminal
-        || kind == EPanelKind::Frame;
+    return kind == EPanelKind::GroupBox || kind == EPanelKind::Label || kind == EPanelKind::Terminal ||
+           kind == EPanelKind::Frame;
 }
 
 // The base units are those of the font the view resolves from the form's.
@@ -215,8 +215,7 @@ QFont CPanelForm::FormFont()
     return font;
 }
 
-CPanelForm::CPanelForm(QWidget* pView)
-    : m_units(TakeFormFont(pView))
+CPanelForm::CPanelForm(QWidget* pView) : m_units(TakeFormFont(pView))
 {
     QButtonGroup* group = nullptr;
     for (const SPanelControlDef& def : PanelControlDefs())
@@ -236,7 +235,8 @@ CPanelForm::CPanelForm(QWidget* pView)
         // description carries what the list sets.
         const bool isList = qobject_cast<QComboBox*>(widget) != nullptr;
         if (text.pszDescription || isList)
-            widget->setAccessibleDescription(QString::fromLatin1(text.pszDescription ? text.pszDescription : text.pszName));
+            widget->setAccessibleDescription(
+                QString::fromLatin1(text.pszDescription ? text.pszDescription : text.pszName));
     }
     // The static kinds lie under the operable controls they surround.
     for (std::size_t i = 0; i < m_apWidgets.size(); ++i)

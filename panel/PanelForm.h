@@ -33,14 +33,14 @@ enum class EPanelKind
 // font.
 struct SPanelControlDef
 {
-    int nId;                              // -1 for the terminals
+    int nId; // -1 for the terminals
     EPanelKind eKind;
-    const char* pszText;                  // caption or placeholder, null when none
-    std::span<const char* const> items;   // items of a list
+    const char* pszText;                // caption or placeholder, null when none
+    std::span<const char* const> items; // items of a list
     int x, y, w, h;
-    const char* pszField;                 // bitfield the control drives, null when none
-    int nValue;                           // push radio: the value it sets
-    bool bGroupStart;                     // push radio: first of its group
+    const char* pszField; // bitfield the control drives, null when none
+    int nValue;           // push radio: the value it sets
+    bool bGroupStart;     // push radio: first of its group
 };
 
 // The form's controls in the form's order.

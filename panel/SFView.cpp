@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QThread>
 #include <QPainter>
 #include <QThread>
 
@@ -82,11 +81,11 @@ int SliderPosition(int value)
 }
 
 CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
-    : QWidget(pParent),
-      m_printQueue([this](const std::string& text, int newline) { OnPrintLine(newline, text); },
-                   [this] { QCoreApplication::postEvent(this, new QEvent(PrintWakeEventType())); }),
-      m_processor(this, pPlatform),
-      m_pPlatform(pPlatform)
+    : QWidget(pParent)
+    , m_printQueue([this](const std::string& text, int newline) { OnPrintLine(newline, text); },
+                   [this] { QCoreApplication::postEvent(this, new QEvent(PrintWakeEventType())); })
+    , m_processor(this, pPlatform)
+    , m_pPlatform(pPlatform)
 {
     m_pRegisterDlg = new CRegisterDlg(&m_processor, this, [this](int id) { OnCommand(id); });
     m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this, [this](int id) { OnCommand(id); });
@@ -106,8 +105,9 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     for (const SDisplayRow& row : DisplayTable())
     {
         m_anRowFields.push_back(m_processor.BitfieldIndex(row.pszField));
-        m_abDiagramRows.push_back(std::any_of(kDiagramFields.begin(), kDiagramFields.end(),
-                                              [&row](const char* field) { return std::strcmp(row.pszField, field) == 0; }));
+        m_abDiagramRows.push_back(std::any_of(kDiagramFields.begin(), kDiagramFields.end(), [&row](const char* field) {
+            return std::strcmp(row.pszField, field) == 0;
+        }));
     }
     BuildMarkAnchors();
     m_refreshHold.setSingleShot(true);
@@ -149,11 +149,10 @@ void CVX2710SFView::ConnectControls()
         case EPanelKind::EnableBox:
         case EPanelKind::FlagBox:
             // The model's bit flips, whatever the box shows.
-            connect(qobject_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
-                    [this, field] {
-                        CUndoStep step(m_processor);
-                        m_processor.ToggleBitfield(field, 0);
-                    });
+            connect(qobject_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this, [this, field] {
+                CUndoStep step(m_processor);
+                m_processor.ToggleBitfield(field, 0);
+            });
             break;
         case EPanelKind::PushRadio:
             connect(qobject_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
@@ -163,11 +162,10 @@ void CVX2710SFView::ConnectControls()
                     });
             break;
         case EPanelKind::List:
-            connect(qobject_cast<QComboBox*>(widget), &QComboBox::activated, this,
-                    [this, field](int index) {
-                        CUndoStep step(m_processor);
-                        m_processor.SetBitfield(field, index, 0);
-                    });
+            connect(qobject_cast<QComboBox*>(widget), &QComboBox::activated, this, [this, field](int index) {
+                CUndoStep step(m_processor);
+                m_processor.SetBitfield(field, index, 0);
+            });
             break;
         case EPanelKind::Slider:
         {

@@ -47,9 +47,7 @@ std::vector<CRegisterDlg::SBitBox> BuildBitBoxes()
 }
 
 CRegisterDlg::CRegisterDlg(CCommandProcessor* pProcessor, QWidget* pParent, std::function<void(int id)> command)
-    : m_pProcessor(pProcessor)
-    , m_pParent(pParent)
-    , m_command(std::move(command))
+    : m_pProcessor(pProcessor), m_pParent(pParent), m_command(std::move(command))
 {
     m_window.SetPlacement(CWindowPlacement(QStringLiteral("RegisterDetails"), false));
 }
@@ -100,10 +98,9 @@ void CRegisterDlg::Open()
 // The window: fixed size, a close box and no buttons; Enter does nothing.
 CToolWindow* CRegisterDlg::CreateWindow()
 {
-    auto* window = new CToolWindow(m_pParent,
-                                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                        | Qt::WindowCloseButtonHint,
-                                    [this] { OnWindowDestroyed(); });
+    auto* window = new CToolWindow(
+        m_pParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+        [this] { OnWindowDestroyed(); });
     window->setWindowTitle(QStringLiteral("VX2710 Register Details"));
     QFont font(QStringLiteral("Arial"), 8);
     font.setStyleHint(QFont::SansSerif);

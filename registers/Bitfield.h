@@ -8,8 +8,12 @@ class CBitfield
 {
 public:
     CBitfield(int width, int shift, int max, int min, std::string registerKey, std::string description)
-        : m_nMax(max), m_nMin(min), m_nWidth(width), m_nShift(shift),
-          m_strRegisterKey(std::move(registerKey)), m_strDescription(std::move(description))
+        : m_nMax(max)
+        , m_nMin(min)
+        , m_nWidth(width)
+        , m_nShift(shift)
+        , m_strRegisterKey(std::move(registerKey))
+        , m_strDescription(std::move(description))
     {
     }
 

@@ -13,8 +13,8 @@ CRegisterBank::CRegisterBank(CCommandHost* pOwner, int context) : CRegisterBankB
         {
             const SBitfieldDef& field = kBitfieldDefs[b];
             if (std::string(field.pszRegisterKey) == reg.pszKey)
-                AddBitfield(field.pszName, field.nWidth, field.nShift, field.nMax, field.nMin,
-                            field.pszRegisterKey, field.pszDescription);
+                AddBitfield(field.pszName, field.nWidth, field.nShift, field.nMax, field.nMin, field.pszRegisterKey,
+                            field.pszDescription);
         }
     }
     ResetToDefaults();

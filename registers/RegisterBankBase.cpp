@@ -227,8 +227,7 @@ void CRegisterBankBase::SetAllChanged(bool changed)
         entry.second->m_nChanged = changed ? 1 : 0;
 }
 
-void CRegisterBankBase::AddRegister(const std::string& key, int number, int defaultWord,
-                                    const std::string& description)
+void CRegisterBankBase::AddRegister(const std::string& key, int number, int defaultWord, const std::string& description)
 {
     if (m_mapRegisters.count(key))
         m_pOwner->Print("Duplicate register:  replacing register " + key, 1);

@@ -50,8 +50,8 @@ public:
     void SetAllChanged(bool changed);
 
     void AddRegister(const std::string& key, int number, int defaultWord, const std::string& description);
-    void AddBitfield(const std::string& name, int width, int shift, int max, int min,
-                     const std::string& registerKey, const std::string& description);
+    void AddBitfield(const std::string& name, int width, int shift, int max, int min, const std::string& registerKey,
+                     const std::string& description);
     void ResetToDefaults();
 
     const CRegister* FindRegister(const std::string& key) const;

@@ -1,10 +1,10 @@
 // The virtual board's own speed: firmware answers, flood and noise making,
 // and the program's flood through a real pseudo-terminal.
-#include "support/BoardProcess.h"
-#include "support/TestPort.h"
 #include "board/FloodSource.h"
 #include "board/LineFaults.h"
 #include "board/VirtualBoard.h"
+#include "support/BoardProcess.h"
+#include "support/TestPort.h"
 
 #include <benchmark/benchmark.h>
 

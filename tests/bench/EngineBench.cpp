@@ -34,7 +34,8 @@ void BM_ExecuteLine(benchmark::State& state, const char* text)
         benchmark::DoNotOptimize(engine.processor.Execute(line, reply));
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_ExecuteLine, set_RVol_5, "set RVol 5");
 BENCHMARK_CAPTURE(BM_ExecuteLine, get_RVol, "get RVol");
@@ -51,10 +52,18 @@ void BM_ScriptLines(benchmark::State& state)
         {
             switch (i % 4)
             {
-            case 0: out << "set RVol " << (i % 16) << "\n"; break;
-            case 1: out << "get TVol\n"; break;
-            case 2: out << "// comment " << i << "\n"; break;
-            default: out << "hardware -q\n"; break;
+            case 0:
+                out << "set RVol " << (i % 16) << "\n";
+                break;
+            case 1:
+                out << "get TVol\n";
+                break;
+            case 2:
+                out << "// comment " << i << "\n";
+                break;
+            default:
+                out << "hardware -q\n";
+                break;
             }
         }
     }

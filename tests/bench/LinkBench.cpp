@@ -32,8 +32,8 @@ public:
     int ReadRegister(int, int, unsigned char*, int, int) override { return 0; }
     int WriteRegister(int, int, unsigned char*, int, int) override { return 0; }
 
-    std::atomic<long> m_nLines {0};
-    std::atomic<long> m_nRefreshes {0};
+    std::atomic<long> m_nLines{0};
+    std::atomic<long> m_nRefreshes{0};
 };
 
 // What a board with echo on sends in a session: command echoes, register
@@ -92,8 +92,8 @@ void LineAssembly(benchmark::State& state, const char* const (&pieces)[N])
             link.OnReceive(stream.data() + at, static_cast<int>(std::min<std::size_t>(127, stream.size() - at)));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations() * lines),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * lines), benchmark::Counter::kIsRate);
     if (host.m_nLines != static_cast<long>(state.iterations()) * lines)
         state.SkipWithError("lines lost");
 }

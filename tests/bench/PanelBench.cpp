@@ -3,13 +3,13 @@
 // flagged; it still rewrites the register words and asks the processor for
 // the open port), and a full one with the repaint that follows.
 
+#include "panel/MainMenu.h"
+#include "panel/SFView.h"
+#include "registers/RegisterBank.h"
 #include "support/FakeNotifyWindow.h"
 #include "support/FakePlatform.h"
 #include "support/Files.h"
 #include "support/PseudoTerminal.h"
-#include "panel/MainMenu.h"
-#include "panel/SFView.h"
-#include "registers/RegisterBank.h"
 
 #include <QApplication>
 #include <QMenuBar>

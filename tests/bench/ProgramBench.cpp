@@ -52,7 +52,9 @@ private:
 
 long FileSize(const fs::path& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
@@ -163,8 +165,9 @@ void BM_BatchFlood(benchmark::State& state)
         }
         if (!ordered || n != expected.size())
         {
-            state.SkipWithError(("board lines lost or out of order: " + std::to_string(n) + " of " +
-                                 std::to_string(expected.size())).c_str());
+            state.SkipWithError(
+                ("board lines lost or out of order: " + std::to_string(n) + " of " + std::to_string(expected.size()))
+                    .c_str());
             return;
         }
         lines += static_cast<long>(n);
@@ -199,8 +202,9 @@ void BM_StartUp(benchmark::State& state)
             CScratchDir dir;
             CChildProcess::SOptions options;
             options.args = {VXB_PROGRAM};
-            options.env = {"VXB2710_COM1=" + board.GetSlavePath(), "XDG_CONFIG_HOME=" + (dir.Path() / "config").string(),
-                           "QT_QPA_PLATFORM=offscreen", "VXB2710_EXIT_AFTER_PAINT=1"};
+            options.env = {"VXB2710_COM1=" + board.GetSlavePath(),
+                           "XDG_CONFIG_HOME=" + (dir.Path() / "config").string(), "QT_QPA_PLATFORM=offscreen",
+                           "VXB2710_EXIT_AFTER_PAINT=1"};
             options.strDir = dir.Path().string();
             const Clock::time_point start = Clock::now();
             CChildProcess program(options);
@@ -243,8 +247,8 @@ void BM_ShowSetup(benchmark::State& state)
     CScratchDir dir;
     {
         // What long setups hold: words, field settings, pauses and comments.
-        static const char* const kLines[] = {"wr a500", "delay 350", "set RVol 7", "// level for the demo room",
-                                             "set Taps 1", "wr 2b02", "set ASdt 2", ""};
+        static const char* const kLines[] = {"wr a500",    "delay 350", "set RVol 7", "// level for the demo room",
+                                             "set Taps 1", "wr 2b02",   "set ASdt 2", ""};
         std::ofstream setup(dir.Path() / "setup.txt", std::ios::binary);
         for (long i = 0; i < lines; ++i)
             setup << kLines[i % std::size(kLines)] << '\n';

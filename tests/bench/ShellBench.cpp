@@ -31,9 +31,7 @@ constexpr int kLinesPerBurst = 32;
 class CConsoleBench
 {
 public:
-    CConsoleBench()
-        : m_env("VXB2710_COM1", "/nonexistent/vxb-bench")
-        , m_view(&m_platform)
+    CConsoleBench() : m_env("VXB2710_COM1", "/nonexistent/vxb-bench"), m_view(&m_platform)
     {
         m_view.OnInitialUpdate();
         m_view.show();

@@ -93,8 +93,8 @@ void BM_Soak(benchmark::State& state)
         const auto take = [&] {
             const double rss = VmRssKb() / 1024.0;
             const int fds = OpenDescriptors();
-            std::printf("soak %4d s: resident %.1f MB, %d descriptors, console %d characters\n", elapsed / 1000,
-                        rss, fds, view->GetDebuggerDlg()->OutputLength());
+            std::printf("soak %4d s: resident %.1f MB, %d descriptors, console %d characters\n", elapsed / 1000, rss,
+                        fds, view->GetDebuggerDlg()->OutputLength());
             std::fflush(stdout);
             if (elapsed == 0)
                 rssStart = rss, fdStart = fds;

@@ -85,9 +85,7 @@ class CPaneWatch
 {
 public:
     CPaneWatch(QPlainTextEdit* pPane, const std::vector<QString>& expected, QEventLoop& loop)
-        : m_pDocument(pPane->document())
-        , m_loop(loop)
-        , m_expected(expected)
+        : m_pDocument(pPane->document()), m_loop(loop), m_expected(expected)
     {
         QObject::connect(m_pDocument, &QTextDocument::contentsChange, m_pDocument,
                          [this](int position, int, int added) { OnChange(position, added); });
@@ -183,7 +181,8 @@ void BM_ConsoleFlood(benchmark::State& state)
         if (!watch.Done())
         {
             state.SkipWithError(("lines lost: " + std::to_string(watch.Seen()) + " of " +
-                                 std::to_string(expected.size()) + " reached the pane").c_str());
+                                 std::to_string(expected.size()) + " reached the pane")
+                                    .c_str());
             return;
         }
         if (watch.Mismatches() != 0)
@@ -200,7 +199,8 @@ void BM_ConsoleFlood(benchmark::State& state)
         if (paneChars > CDebuggerDlg::kHardLimit + longest + 2)
         {
             state.SkipWithError(("pane not bounded: " + std::to_string(paneChars) + " characters, " +
-                                 std::to_string(console->OutputLength()) + " counted").c_str());
+                                 std::to_string(console->OutputLength()) + " counted")
+                                    .c_str());
             return;
         }
     }
@@ -216,7 +216,9 @@ BENCHMARK(BM_ConsoleFlood)
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Args({10000, 0})
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ClickToWire(benchmark::State& state)
 {

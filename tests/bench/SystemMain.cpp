@@ -2,8 +2,8 @@
 // environment, a working folder of their own for the serial log and the
 // scripts, and the serial log open as in the program.
 
-#include "support/QtTestEnvironment.h"
 #include "link/SerialLog.h"
+#include "support/QtTestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>

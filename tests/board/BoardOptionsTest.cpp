@@ -25,10 +25,9 @@ TEST(BoardOptionsTest, ReadsEveryOption)
 {
     SBoardOptions options;
     std::string error;
-    ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random",
-                                 "--noise", "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7",
-                                 "--report-opens", "--record", "/tmp/wire",
-                                 "--split-answers", "50"},
+    ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random", "--noise",
+                                 "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7", "--report-opens",
+                                 "--record", "/tmp/wire", "--split-answers", "50"},
                                 options, error),
               EParseResult::Run)
         << error;
@@ -52,9 +51,9 @@ TEST(BoardOptionsTest, HelpListsEveryOption)
     std::string error;
     EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, error), EParseResult::Help);
     const std::string help = BoardHelpText("vxb2710-board");
-    for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--flood-session", "--noise",
-                            "--drop-cr", "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record",
-                            "--help", "standard input"})
+    for (const char* psz :
+         {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--flood-session", "--noise", "--drop-cr",
+          "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record", "--help", "standard input"})
         EXPECT_NE(help.find(psz), std::string::npos) << psz;
 }
 

@@ -86,8 +86,8 @@ TEST(BoardProgramTest, CommandsChangeTheChipAndReport)
     EXPECT_THAT(AnswerLines(port.Command("unmute")), ElementsAre("unmute", "wr a400"));
     EXPECT_THAT(AnswerLines(port.Command("wrb 18 40")), ElementsAre("wrb 18 40", "wr 2002"));
     EXPECT_THAT(AnswerLines(port.Command("save 2")), ElementsAre("save 2", "Saved configuration 2"));
-    EXPECT_THAT(AnswerLines(port.Command("r")), ElementsAre("r", "VX2710 reset", "wr a400", "wr 2a02", "wr 0004",
-                                                            "wr 0006", "wr 0008", "wr 000a"));
+    EXPECT_THAT(AnswerLines(port.Command("r")),
+                ElementsAre("r", "VX2710 reset", "wr a400", "wr 2a02", "wr 0004", "wr 0006", "wr 0008", "wr 000a"));
     EXPECT_THAT(AnswerLines(port.Command("recall 2")),
                 ElementsAre("recall 2", "Recalled configuration 2", "wr a400", "wr 2002", "wr 0004", "wr 1236",
                             "wr 0008", "wr 000a"));
@@ -243,7 +243,8 @@ TEST(BoardProgramTest, SplitAnswersSendsTheSecondHalfLater)
     CTestPort port(board.GetSlavePath());
     ASSERT_TRUE(port.IsOpen());
     ASSERT_TRUE(port.Send("rd\r"));
-    const std::string first = port.ReadUntil([](const std::string& s) { return s.find("a400\r\n") != std::string::npos; });
+    const std::string first =
+        port.ReadUntil([](const std::string& s) { return s.find("a400\r\n") != std::string::npos; });
     EXPECT_EQ(first, "rd\r\nrd: registers 0 to 5\r\na400\r\n");
     const std::string rest = port.ReadAnswer(1, 30s);
     EXPECT_EQ(rest, "2a02\r\n0004\r\n0006\r\n0008\r\n000a\r\n>");

@@ -47,8 +47,7 @@ protected:
 };
 
 const std::vector<int> kDefaults = {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
-const std::vector<std::string> kDefaultReports = {"wr a400", "wr 2a02", "wr 0004",
-                                                       "wr 0006", "wr 0008", "wr 000a"};
+const std::vector<std::string> kDefaultReports = {"wr a400", "wr 2a02", "wr 0004", "wr 0006", "wr 0008", "wr 000a"};
 
 // The PC's reading of a board line (its "wr %x", "rd %x" and "%x" patterns).
 bool PcStoresWord(const std::string& line)
@@ -140,10 +139,10 @@ TEST_F(VirtualBoardTest, BadWriteBitsChangeNothing)
     const std::string range = "Invalid bit range (bits 4 to 15 only)";
     const std::pair<const char*, std::string> cases[] = {
         {"wrb 64 11", "Invalid register 6"},
-        {"wrb 02 11", range},  // the register number is not a field
-        {"wrb 0e 31", range},  // past bit 15
+        {"wrb 02 11", range}, // the register number is not a field
+        {"wrb 0e 31", range}, // past bit 15
         {"wrb 00 01", range},
-        {"wrb 08 01", range},  // no bits at all
+        {"wrb 08 01", range}, // no bits at all
         {"wrb 24 1f", "Value does not fit in 1 bits"},
         {"wrb", usage},
         {"wrb 0f", usage},
@@ -177,8 +176,8 @@ TEST_F(VirtualBoardTest, ControllerResetGivesBannerDefaultsAndEcho)
     EXPECT_EQ(Registers(), kDefaults);
     EXPECT_TRUE(m_board.IsEchoOn());
     // The saved configurations are kept in EEPROM. Echo is on again.
-    EXPECT_THAT(Lines("recall 4"), ElementsAre("recall 4", "Recalled configuration 4", "wr a400", "wr 2a02",
-                                               "wr 0004", "wr 1236", "wr 0008", "wr 000a"));
+    EXPECT_THAT(Lines("recall 4"), ElementsAre("recall 4", "Recalled configuration 4", "wr a400", "wr 2a02", "wr 0004",
+                                               "wr 1236", "wr 0008", "wr 000a"));
 }
 
 TEST_F(VirtualBoardTest, SaveAndRecall)
@@ -187,9 +186,8 @@ TEST_F(VirtualBoardTest, SaveAndRecall)
     Answer("wr 9f00");
     EXPECT_THAT(Lines("save 9"), ElementsAre("Saved configuration 9"));
     Answer("r");
-    EXPECT_THAT(Lines("recall 9"),
-                ElementsAre("Recalled configuration 9", "wr 9f00", "wr 2a02", "wr 0004", "wr 1236", "wr 0008",
-                            "wr 000a"));
+    EXPECT_THAT(Lines("recall 9"), ElementsAre("Recalled configuration 9", "wr 9f00", "wr 2a02", "wr 0004", "wr 1236",
+                                               "wr 0008", "wr 000a"));
     EXPECT_EQ(m_board.GetRegister(3), 0x1236);
     EXPECT_THAT(Lines("recall 0"), ElementsAre("No configuration saved as 0"));
     for (const char* psz : {"save", "save 10", "save a", "recall", "recall -1"})
@@ -278,10 +276,12 @@ TEST_F(VirtualBoardTest, BoardEventsAnswerShortLines)
 TEST_F(VirtualBoardTest, OtherAnswersNeverReadAsRegisterData)
 {
     const char* const lines[] = {
-        "ver", "reset", "r", "wr 000c", "wr", "wr zz", "wrb", "wrb 64 11", "wrb 0e 31", "wrb 24 1f", "rd 9", "rd 1 2",
-        "swd 1", "swd", "swu 1", "swp", "off_hook", "on_hook", "d_reset", "doff", "dtmf 1", "dtmf", "kd 1", "kd",
-        "ku 1", "st 1", "st", "pd 1", "pd", "pu 1", "save 1", "save", "recall 1", "recall 2", "recall", "ring",
-        "mwr 0 0 r", "mwr", "uc", "ext", "d 1", "d", "echo_off", "echo_on", "D", "E", "bogus", "x",
+        "ver",       "reset",     "r",        "wr 000c", "wr",        "wr zz", "wrb",    "wrb 64 11",
+        "wrb 0e 31", "wrb 24 1f", "rd 9",     "rd 1 2",  "swd 1",     "swd",   "swu 1",  "swp",
+        "off_hook",  "on_hook",   "d_reset",  "doff",    "dtmf 1",    "dtmf",  "kd 1",   "kd",
+        "ku 1",      "st 1",      "st",       "pd 1",    "pd",        "pu 1",  "save 1", "save",
+        "recall 1",  "recall 2",  "recall",   "ring",    "mwr 0 0 r", "mwr",   "uc",     "ext",
+        "d 1",       "d",         "echo_off", "echo_on", "D",         "E",     "bogus",  "x",
     };
     for (const char* psz : lines)
     {

@@ -2,8 +2,8 @@
 // folder and COM1 on a pseudo-terminal.
 
 #include "support/BoardProcess.h"
-#include "support/ProgramRun.h"
 #include "support/Files.h"
+#include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
 
 #include "Version.h"
@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <poll.h>
-#include <stdexcept>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
@@ -30,11 +30,11 @@ class BatchModeTest : public ::testing::Test
 {
 protected:
     BatchModeTest()
-        : m_config("XDG_CONFIG_HOME", (m_dir.Path() / "config").string()),
-          m_com1("VXB2710_COM1", m_pty.SlavePath()),
-          m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string()),
-          m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string()),
-          m_com4("VXB2710_COM4", (m_dir.Path() / "absent4").string())
+        : m_config("XDG_CONFIG_HOME", (m_dir.Path() / "config").string())
+        , m_com1("VXB2710_COM1", m_pty.SlavePath())
+        , m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string())
+        , m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string())
+        , m_com4("VXB2710_COM4", (m_dir.Path() / "absent4").string())
     {
     }
 
@@ -73,12 +73,23 @@ protected:
 
 TEST_F(BatchModeTest, BadCommandLinesExitWithTwo)
 {
-    const Lines bad[] = {{"--bogus"}, {"--batch"}, {"a.txt", "b.txt"}, {"--batch", "a", "b", "c"},
-                         {"--version", "--help"}, {"--help", "--version"}, {"--batch", "a", "--version"},
-                         {"--version", "a.txt"}, {"-x"},
-                         {"--batch", "a b.txt"}, {"--batch", ""}, {"--settle", "x", "--batch", "a"},
-                         {"--settle", "70000", "--batch", "a"}, {"--batch", "a", "--settle"},
-                         {"--settle", "10"}, {"--type"}, {"--type", "ver\nquit"},
+    const Lines bad[] = {{"--bogus"},
+                         {"--batch"},
+                         {"a.txt", "b.txt"},
+                         {"--batch", "a", "b", "c"},
+                         {"--version", "--help"},
+                         {"--help", "--version"},
+                         {"--batch", "a", "--version"},
+                         {"--version", "a.txt"},
+                         {"-x"},
+                         {"--batch", "a b.txt"},
+                         {"--batch", ""},
+                         {"--settle", "x", "--batch", "a"},
+                         {"--settle", "70000", "--batch", "a"},
+                         {"--batch", "a", "--settle"},
+                         {"--settle", "10"},
+                         {"--type"},
+                         {"--type", "ver\nquit"},
                          {"--type", "ver", "--batch", "a"}};
     for (const Lines& args : bad)
     {
@@ -123,29 +134,30 @@ TEST_F(BatchModeTest, RunsScriptShowsBoardAnswersAndShutsDown)
     StorePort(1);
     WriteFile("s.txt", "// talk to the board\nver\nset RVol 5\nget RVol\nopen 7\n");
     bool answered = false;
-    const SProgramRun run = Run({"--settle", "1500", "--batch", "s.txt", "out.log"},
-                         [&](CPseudoTerminal& pty, const std::string& wire) {
-                             if (!answered && wire.find("ver\r") != std::string::npos)
-                             {
-                                 answered = true;
-                                 EXPECT_TRUE(pty.Write("VXB2710 v1.0\r\n"));
-                             }
-                         });
+    const SProgramRun run =
+        Run({"--settle", "1500", "--batch", "s.txt", "out.log"}, [&](CPseudoTerminal& pty, const std::string& wire) {
+            if (!answered && wire.find("ver\r") != std::string::npos)
+            {
+                answered = true;
+                EXPECT_TRUE(pty.Write("VXB2710 v1.0\r\n"));
+            }
+        });
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_TRUE(answered);
     EXPECT_EQ(m_pty.ReadFor(0), "ver\rwr a500\r");
     // Start-up ("Opened COM1") and shutdown ("COM1 now closed.") print nothing.
-    const std::string head = "s.txt> // talk to the board\n"
-                             "s.txt> ver\n"
-                             "Sent command: ver\n"
-                             "s.txt> set RVol 5\n"
-                             "Sent command: wr a500\n"
-                             "Set( RVol: 5 ) succeeded.\n"
-                             "s.txt> get RVol\n"
-                             "Get( RVol: 5 ) succeeded.\n"
-                             "s.txt> open 7\n"
-                             "COM7 is not a valid port.\n"
-                             "Script \"s.txt\" complete.  Logged to \"out.log\".\n";
+    const std::string head =
+        "s.txt> // talk to the board\n"
+        "s.txt> ver\n"
+        "Sent command: ver\n"
+        "s.txt> set RVol 5\n"
+        "Sent command: wr a500\n"
+        "Set( RVol: 5 ) succeeded.\n"
+        "s.txt> get RVol\n"
+        "Get( RVol: 5 ) succeeded.\n"
+        "s.txt> open 7\n"
+        "COM7 is not a valid port.\n"
+        "Script \"s.txt\" complete.  Logged to \"out.log\".\n";
     EXPECT_EQ(run.strOut.substr(0, head.size()), head);
     EXPECT_EQ(run.strOut.substr(head.size()), "-> VXB2710 v1.0\n");
     EXPECT_EQ(ReadFile("out.log"), "> // talk to the board\n> ver\n\n> set RVol 5\n5\n> get RVol\n5\n> open 7\n\n");
@@ -193,16 +205,16 @@ TEST_F(BatchModeTest, TalksToTheVirtualBoard)
     const std::string tail = "Script \"e.txt\" complete.  Logged to \"e.txt.log\".\n";
     const std::size_t end = run.strOut.find(tail);
     ASSERT_NE(end, std::string::npos) << run.strOut;
-    EXPECT_EQ(run.strOut.substr(0, end), "e.txt> ver\nSent command: ver\n"
-                                         "e.txt> set RVol 7\nSent command: wr a700\nSet( RVol: 7 ) succeeded.\n"
-                                         "e.txt> rd 0\nSent command: rd 0\n");
+    EXPECT_EQ(run.strOut.substr(0, end),
+              "e.txt> ver\nSent command: ver\n"
+              "e.txt> set RVol 7\nSent command: wr a700\nSet( RVol: 7 ) succeeded.\n"
+              "e.txt> rd 0\nSent command: rd 0\n");
     // The board's answers follow the script, read-back word included.
     const std::string answers = run.strOut.substr(end + tail.size());
     EXPECT_NE(answers.find("-> ver\n"), std::string::npos) << answers;
     EXPECT_NE(answers.find("-> a700\n"), std::string::npos) << answers;
 }
 }
-
 
 namespace
 {
@@ -231,14 +243,14 @@ TEST_F(BatchModeTest, PortOptionOpensThatPortAndKeepsTheStoredOne)
     // A port that does not open is a warning with the device and the reason.
     run = Run({"--settle", "0", "--port", "2", "--batch", "q.txt"});
     EXPECT_EQ(run.nStatus, 0);
-    EXPECT_EQ(run.strErr, "vxb2710: warning: unable to open COM2 (" + (m_dir.Path() / "absent2").string() +
-                              "): No such device\n");
+    EXPECT_EQ(run.strErr,
+              "vxb2710: warning: unable to open COM2 (" + (m_dir.Path() / "absent2").string() + "): No such device\n");
     EXPECT_NE(ReadFile(SettingsFile()).find("Port=3"), std::string::npos);
 
     // The stored port failing at start says so too.
     run = Run({"--settle", "0", "--batch", "q.txt"});
-    EXPECT_EQ(run.strErr, "vxb2710: warning: unable to open COM3 (" + (m_dir.Path() / "absent3").string() +
-                              "): No such device\n");
+    EXPECT_EQ(run.strErr,
+              "vxb2710: warning: unable to open COM3 (" + (m_dir.Path() / "absent3").string() + "): No such device\n");
 
     for (const Lines& bad : {Lines{"--port", "5", "--batch", "q.txt"}, Lines{"--port", "x", "--batch", "q.txt"},
                              Lines{"--batch", "q.txt", "--port"}, Lines{"--port", "1"}})
@@ -314,8 +326,13 @@ protected:
 };
 
 const char kScript[] = "hardware 0\n\n// two more\ndelay 10\n";
-const Lines kOutput = {"p.txt> hardware 0", "Assuming hardware absent.", "p.txt> // two more", "p.txt> delay 10",
-                       "10 ms later...", "Script \"p.txt\" complete.  Logged to \"p.txt.log\".", ""};
+const Lines kOutput = {"p.txt> hardware 0",
+                       "Assuming hardware absent.",
+                       "p.txt> // two more",
+                       "p.txt> delay 10",
+                       "10 ms later...",
+                       "Script \"p.txt\" complete.  Logged to \"p.txt.log\".",
+                       ""};
 }
 
 TEST_F(BatchProgressTest, NothingExtraOnAPipe)

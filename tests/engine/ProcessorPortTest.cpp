@@ -23,9 +23,9 @@ class ProcessorPortTest : public ::testing::Test
 {
 protected:
     ProcessorPortTest()
-        : m_com1("VXB2710_COM1", m_pty.SlavePath()),
-          m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string()),
-          m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string())
+        : m_com1("VXB2710_COM1", m_pty.SlavePath())
+        , m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string())
+        , m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string())
     {
     }
 
@@ -63,8 +63,8 @@ TEST_F(ProcessorPortTest, OpenAndCloseChangeThePort)
     EXPECT_EQ(processor.RunCommand("open 1"), "1");
     processor.RunCommand("r");
     EXPECT_EQ(m_pty.ReadUntil("r\r"), "r\r");
-    EXPECT_EQ(m_window.Lines(), (Lines{"COM1 now closed.", "Error sending command: ver\r", "Opened COM1",
-                                       "Sent command: r\r"}));
+    EXPECT_EQ(m_window.Lines(),
+              (Lines{"COM1 now closed.", "Error sending command: ver\r", "Opened COM1", "Sent command: r\r"}));
     EXPECT_GT(m_window.Refreshes(), 0);
 
     // A failing open closes the port that was open and keeps the remembered one.

@@ -18,10 +18,10 @@ class ProcessorTest : public ::testing::Test
 {
 protected:
     ProcessorTest()
-        : m_com1("VXB2710_COM1", (m_dir.Path() / "absent1").string()),
-          m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string()),
-          m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string()),
-          m_com4("VXB2710_COM4", (m_dir.Path() / "absent4").string())
+        : m_com1("VXB2710_COM1", (m_dir.Path() / "absent1").string())
+        , m_com2("VXB2710_COM2", (m_dir.Path() / "absent2").string())
+        , m_com3("VXB2710_COM3", (m_dir.Path() / "absent3").string())
+        , m_com4("VXB2710_COM4", (m_dir.Path() / "absent4").string())
     {
     }
 
@@ -59,7 +59,9 @@ const ExecuteCase kExecuteCases[] = {
     {"//set", 0, "keep", {"Syntax error: \"//set\" is not recognized command."}},
     {"Open 1", 0, "keep", {"Syntax error: \"Open\" is not recognized command."}},
     {"\tfoo bar", 0, "keep", {"Syntax error: \"foo\" is not recognized command."}},
-    {" set  RVol 5", 0, "Usage: set string(Bitfield name) decint(Data)",
+    {" set  RVol 5",
+     0,
+     "Usage: set string(Bitfield name) decint(Data)",
      {"Usage: set string(Bitfield name) decint(Data)"}},
     {"D", 1, "keep", {"Error sending command: D\r"}},
     {"E 1 2", 1, "keep", {"Error sending command: E 1 2\r"}},
@@ -71,7 +73,9 @@ const ExecuteCase kExecuteCases[] = {
     {"hardware 2", 1, "1", {}},
     {"hardware -q", 1, "1", {}},
     {"hardware abc", 1, "1", {}},
-    {"hardware 1 2", 0, "Usage: hardware [int({ 1 = Present, 0 = Absent })]",
+    {"hardware 1 2",
+     0,
+     "Usage: hardware [int({ 1 = Present, 0 = Absent })]",
      {"Usage: hardware [int({ 1 = Present, 0 = Absent })]"}},
     {"? close", 1, "keep", {"close - Close active COM port", " Usage: close"}},
     {"? kd", 1, "keep", {"kd - Keypad button down event", " Usage: kd [0-e]>"}},
@@ -98,13 +102,16 @@ const ExecuteCase kExecuteCases[] = {
     {"set RVol 5", 1, "5", {"Error sending command: wr a500\r", "Set( RVol: 5 ) succeeded."}},
     {"set RVol 99", 1, "15", {"Error sending command: wr af00\r", "Set( RVol: 15 ) succeeded."}},
     {"set RVol 5x", 1, "5", {"Error sending command: wr a500\r", "Set( RVol: 5 ) succeeded."}},
-    {"set RVol five", 0, "Usage: set string(Bitfield name) decint(Data)",
+    {"set RVol five",
+     0,
+     "Usage: set string(Bitfield name) decint(Data)",
      {"Usage: set string(Bitfield name) decint(Data)"}},
     {"set Nope 1", 0, "keep", {"Set failed: Bitfield not found."}},
-    {"script a b c", 0, "Usage: script [string(Scriptfile Name) [string(Logfile Name)]]",
+    {"script a b c",
+     0,
+     "Usage: script [string(Scriptfile Name) [string(Logfile Name)]]",
      {"Usage: script [string(Scriptfile Name) [string(Logfile Name)]]"}},
-    {"script missing.txt", 0, "keep",
-     {"Error - Unable to open \"missing.txt\" as script file.  Aborting script."}},
+    {"script missing.txt", 0, "keep", {"Error - Unable to open \"missing.txt\" as script file.  Aborting script."}},
     {"script", 1, "keep", {}},
 };
 
@@ -163,7 +170,8 @@ TEST_F(ProcessorTest, ListingShowsEveryRowInTableOrder)
     EXPECT_EQ(lines[1], " Usage: ? [string(Command)]");
     EXPECT_EQ(lines[12], "close - Close active COM port");
     EXPECT_EQ(lines[28], "wrb - Write bits in a VX2710 register");
-    EXPECT_EQ(lines[29], " Usage: wrb [ab cd] (write c bits vith value d to bits beginning at bit b in VX2710 register a)");
+    EXPECT_EQ(lines[29],
+              " Usage: wrb [ab cd] (write c bits vith value d to bits beginning at bit b in VX2710 register a)");
     EXPECT_EQ(lines[73], " Usage: mwr [abcd ef g] (write ef to abcd in SRAM(g='r') or EEPROM(g='e')");
     EXPECT_EQ(lines[82], "echo_on - Echo each RS-232 character");
     EXPECT_EQ(lines[83], " Usage: echo_on");

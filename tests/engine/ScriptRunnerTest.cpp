@@ -67,7 +67,8 @@ const LogCase kLogCases[] = {
     {"Windows line ends", "get RVol\r\n// x\r\n\r\n", "> get RVol\n4\n> // x\n", 1},
     {"blanks and indentation kept", "   \n  get RVol  \n", ">    \n>   get RVol  \n4\n", 1},
     {"failures logged empty", "nope\nopen 9\n? zz\nget Nope\n", "> nope\n\n> open 9\n\n> ? zz\n\n> get Nope\n\n", 4},
-    {"replies of hardware and open", "hardware 0\nhardware -q\nopen\n", "> hardware 0\n0\n> hardware -q\n0\n> open\n0\n", 0},
+    {"replies of hardware and open", "hardware 0\nhardware -q\nopen\n",
+     "> hardware 0\n0\n> hardware -q\n0\n> open\n0\n", 0},
     {"binary bytes", std::string("// a\0b\x01\xff\n", 9), std::string("> // a\0b\x01\xff\n", 11), 1},
     {"long line", "// " + std::string(200000, 'x') + "\n", "> // " + std::string(200000, 'x') + "\n", 1},
     // Only a carriage return before a line feed ends the line with it.
@@ -98,9 +99,9 @@ TEST_F(ScriptRunnerTest, ConsoleEchoesEachLineWithTheScriptName)
 {
     WriteFile("test.txt", "// c\n\nver\n  get RVol\n");
     EXPECT_EQ(Run("script test.txt run.log"), 1);
-    EXPECT_EQ(m_window.Lines(), (Lines{"test.txt> // c", "test.txt> ver", "Error sending command: ver\r",
-                                       "test.txt>   get RVol", "Get( RVol: 4 ) succeeded.",
-                                       "Script \"test.txt\" complete.  Logged to \"run.log\"."}));
+    EXPECT_EQ(m_window.Lines(),
+              (Lines{"test.txt> // c", "test.txt> ver", "Error sending command: ver\r", "test.txt>   get RVol",
+                     "Get( RVol: 4 ) succeeded.", "Script \"test.txt\" complete.  Logged to \"run.log\"."}));
     EXPECT_EQ(ReadFile("run.log"), "> // c\n> ver\n\n>   get RVol\n4\n");
     EXPECT_FALSE(Exists("test.txt.log"));
 }
@@ -109,10 +110,10 @@ TEST_F(ScriptRunnerTest, ScriptThatNamesItselfRunsOnce)
 {
     WriteFile("s.txt", "script s.txt\nget RVol\n");
     EXPECT_EQ(Run("script s.txt"), 1);
-    EXPECT_EQ(m_window.Lines(), (Lines{"s.txt> script s.txt",
-                                       "Error - Unable to open \"s.txt\" as script file.  Aborting script.",
-                                       "s.txt> get RVol", "Get( RVol: 4 ) succeeded.",
-                                       "Script \"s.txt\" complete.  Logged to \"s.txt.log\"."}));
+    EXPECT_EQ(m_window.Lines(),
+              (Lines{"s.txt> script s.txt", "Error - Unable to open \"s.txt\" as script file.  Aborting script.",
+                     "s.txt> get RVol", "Get( RVol: 4 ) succeeded.",
+                     "Script \"s.txt\" complete.  Logged to \"s.txt.log\"."}));
     EXPECT_EQ(ReadFile("s.txt.log"), "> script s.txt\n\n> get RVol\n4\n");
     EXPECT_EQ(m_platform.m_nBeeps, 1);
 }
@@ -130,9 +131,9 @@ TEST_F(ScriptRunnerTest, NestedScriptsAndTheirLogs)
     const Lines lines = m_window.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Script \"b.txt\" complete.  Logged to \"b.txt.log\"."),
               lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "Error - Unable to open \"a.txt.log\" as log file.  Aborting script."),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Error - Unable to open \"a.txt.log\" as log file.  Aborting script."),
+        lines.end());
     EXPECT_EQ(lines.back(), "Script \"a.txt\" complete.  Logged to \"a.txt.log\".");
     EXPECT_EQ(m_platform.m_nBeeps, 2);
 }
@@ -153,12 +154,11 @@ TEST_F(ScriptRunnerTest, FilesThatCannotBeOpened)
 
     EXPECT_EQ(Run("script self.txt folder"), 0);
     EXPECT_EQ(Run("script self.txt no/such/dir.log"), 0);
-    EXPECT_EQ(m_window.Lines(),
-              (Lines{"Error - Unable to open \"missing.txt\" as script file.  Aborting script.",
-                     "Error - Unable to open \"folder\" as script file.  Aborting script.",
-                     "Error - Unable to open \"self.txt\" as log file.  Aborting script.",
-                     "Error - Unable to open \"folder\" as log file.  Aborting script.",
-                     "Error - Unable to open \"no/such/dir.log\" as log file.  Aborting script."}));
+    EXPECT_EQ(m_window.Lines(), (Lines{"Error - Unable to open \"missing.txt\" as script file.  Aborting script.",
+                                       "Error - Unable to open \"folder\" as script file.  Aborting script.",
+                                       "Error - Unable to open \"self.txt\" as log file.  Aborting script.",
+                                       "Error - Unable to open \"folder\" as log file.  Aborting script.",
+                                       "Error - Unable to open \"no/such/dir.log\" as log file.  Aborting script."}));
 }
 
 TEST_F(ScriptRunnerTest, FilesAreHeldForExclusiveUseDuringTheRun)

@@ -58,9 +58,9 @@ protected:
 
     SProgramRun Run(const Lines& args)
     {
-        return RunProgram(VXB_PROGRAM, args, m_dir.Path().string(),
-                          {{"XDG_CONFIG_HOME", (m_dir.Path() / "config").string()},
-                           {"VXB2710_COM1", m_pty.SlavePath()}});
+        return RunProgram(
+            VXB_PROGRAM, args, m_dir.Path().string(),
+            {{"XDG_CONFIG_HOME", (m_dir.Path() / "config").string()}, {"VXB2710_COM1", m_pty.SlavePath()}});
     }
 
     CTempDir m_dir;
@@ -134,15 +134,19 @@ TEST_F(SetupModesTest, CompareListsDifferencesLikeDiff)
         {{"power-up", "tuning.txt"},
          1,
          "RVol: +18 dB (4) -> +15 dB (5)\n"
-         "Taps: " + FieldValueText("Taps", 2) + " (2) -> " + FieldValueText("Taps", 1) + " (1)\n"
-         "AErle: 24 dB (0) -> 18 dB (1)\n"
-         "3 fields differ in 3 registers\n"},
+         "Taps: " +
+             FieldValueText("Taps", 2) + " (2) -> " + FieldValueText("Taps", 1) +
+             " (1)\n"
+             "AErle: 24 dB (0) -> 18 dB (1)\n"
+             "3 fields differ in 3 registers\n"},
         {{"tuning.txt", "power-up"},
          1,
          "RVol: +15 dB (5) -> +18 dB (4)\n"
-         "Taps: " + FieldValueText("Taps", 1) + " (1) -> " + FieldValueText("Taps", 2) + " (2)\n"
-         "AErle: 18 dB (1) -> 24 dB (0)\n"
-         "3 fields differ in 3 registers\n"},
+         "Taps: " +
+             FieldValueText("Taps", 1) + " (1) -> " + FieldValueText("Taps", 2) +
+             " (2)\n"
+             "AErle: 18 dB (1) -> 24 dB (0)\n"
+             "3 fields differ in 3 registers\n"},
         {{"power-up", "bit0.txt"},
          1,
          "Register 0 word: a400 -> a401 (bits outside the fields)\n"
@@ -202,12 +206,13 @@ TEST_F(SetupModesTest, BadInputIsReportedWithFileAndLine)
     }
     // What the readable ones leave: the lines around the bad ones count.
     const SProgramRun mixed = Run({"--compare", "power-up", "mixed.txt"});
-    EXPECT_EQ(mixed.strOut, "RVol: +18 dB (4) -> +12 dB (6)\n"
-                            "RSThd: 6 dB (0) -> 9 dB (1)\n"
-                            "HDly: 200 ms (0) -> 150 ms (2)\n"
-                            "RDSRmp: slow (0) -> normal (1)\n"
-                            "IdlTx: disabled (0) -> enabled (1)\n"
-                            "5 fields differ in 2 registers\n");
+    EXPECT_EQ(mixed.strOut,
+              "RVol: +18 dB (4) -> +12 dB (6)\n"
+              "RSThd: 6 dB (0) -> 9 dB (1)\n"
+              "HDly: 200 ms (0) -> 150 ms (2)\n"
+              "RDSRmp: slow (0) -> normal (1)\n"
+              "IdlTx: disabled (0) -> enabled (1)\n"
+              "5 fields differ in 2 registers\n");
 }
 
 TEST_F(SetupModesTest, BadCommandLinesExitWithTwo)
@@ -280,11 +285,12 @@ TEST_F(SetupModesTest, CHeaderIsCleanC89WithTheWords)
     const std::string gcc = "gcc -std=c89 -Wall -Wextra -pedantic -Werror";
     ASSERT_EQ(std::system((gcc + " -fsyntax-only setup.h 2>gcc.txt").c_str()), 0) << ReadFile("gcc.txt");
     // Included twice and used in firmware: the words are the reader's.
-    WriteFile("firmware.c", "#include <stdio.h>\n#include \"setup.h\"\n#include \"setup.h\"\n"
-                            "static const vxb2710_word words[6] = VXB2710_REGS;\n"
-                            "int main(void)\n{\n    int i;\n"
-                            "    for (i = 0; i < 6; ++i)\n        printf(\"%lx\\n\", words[i]);\n"
-                            "    return 0;\n}\n");
+    WriteFile("firmware.c",
+              "#include <stdio.h>\n#include \"setup.h\"\n#include \"setup.h\"\n"
+              "static const vxb2710_word words[6] = VXB2710_REGS;\n"
+              "int main(void)\n{\n    int i;\n"
+              "    for (i = 0; i < 6; ++i)\n        printf(\"%lx\\n\", words[i]);\n"
+              "    return 0;\n}\n");
     ASSERT_EQ(std::system((gcc + " firmware.c -o firmware 2>gcc.txt").c_str()), 0) << ReadFile("gcc.txt");
     const SProgramRun firmware = RunProgram((m_dir.Path() / "firmware").string(), {}, m_dir.Path().string());
     EXPECT_EQ(firmware.strOut, "a500\n1a02\n12344\n6\n4008\na\n");
@@ -295,11 +301,12 @@ TEST_F(SetupModesTest, JsonIsReadByPython)
     const SProgramRun run = Run({"--export", "json", "tuning.txt"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     WriteFile("setup.json", run.strOut);
-    WriteFile("check.py", "import json\n"
-                          "d = json.load(open('setup.json'))\n"
-                          "print(' '.join('%d:%04x' % (r['register'], r['word']) for r in d['registers']))\n"
-                          "for f in d['fields']:\n"
-                          "    print(f['name'], f['register'], f['shift'], f['width'], f['raw'], f['text'], sep='|')\n");
+    WriteFile("check.py",
+              "import json\n"
+              "d = json.load(open('setup.json'))\n"
+              "print(' '.join('%d:%04x' % (r['register'], r['word']) for r in d['registers']))\n"
+              "for f in d['fields']:\n"
+              "    print(f['name'], f['register'], f['shift'], f['width'], f['raw'], f['text'], sep='|')\n");
     const SProgramRun python = RunProgram("/usr/bin/python3", {"check.py"}, m_dir.Path().string());
     ASSERT_EQ(python.nStatus, 0) << python.strErr;
     const Lines lines = SplitLines(python.strOut);
@@ -320,10 +327,12 @@ TEST_F(SetupModesTest, ScriptIsACleanSetupFile)
     WriteFile("messy.txt", "  // old tuning\r\nset RVol 5\nwr 2c08\nwr 2c08\nset rvol 4\nwr 12344\n");
     const SProgramRun run = Run({"--export", "script", "messy.txt"});
     EXPECT_EQ(run.nStatus, 0);
-    EXPECT_EQ(run.strOut, "wr a500\ndelay 350\nwr 2a02\ndelay 350\nwr 2344\ndelay 350\n"
-                          "wr 0006\ndelay 350\nwr 2c08\ndelay 350\nwr 000a\ndelay 350\n");
-    EXPECT_EQ(run.strErr, "messy.txt:5: unknown field \"rvol\" (names are case-sensitive: RVol); line skipped\n"
-                          "vxb2710: register 2 word 12344 does not fit in 16 bits; the setup file keeps 2344\n");
+    EXPECT_EQ(run.strOut,
+              "wr a500\ndelay 350\nwr 2a02\ndelay 350\nwr 2344\ndelay 350\n"
+              "wr 0006\ndelay 350\nwr 2c08\ndelay 350\nwr 000a\ndelay 350\n");
+    EXPECT_EQ(run.strErr,
+              "messy.txt:5: unknown field \"rvol\" (names are case-sensitive: RVol); line skipped\n"
+              "vxb2710: register 2 word 12344 does not fit in 16 bits; the setup file keeps 2344\n");
 }
 
 TEST_F(SetupModesTest, OutputIsReplacedOnlyWhole)
@@ -332,18 +341,18 @@ TEST_F(SetupModesTest, OutputIsReplacedOnlyWhole)
     ::chmod("setup.h", 0640);
     ASSERT_EQ(Run({"--export", "c", "tuning.txt", "setup.h"}).nStatus, 0);
     EXPECT_TRUE(ReadFile("setup.h").starts_with("/* Register words"));
-    EXPECT_EQ(std::filesystem::status("setup.h").permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status("setup.h").permissions(), std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::owner_write |
+                                                                    std::filesystem::perms::group_read);
     const std::string whole = ReadFile("setup.h");
 
     // A write that fails part-way (a file size limit) leaves the old file
     // as it was and nothing beside it.
     WriteFile("setup.h", "old\n");
     const auto contents = FolderContents(m_dir.Path());
-    const SProgramRun limited = RunProgram(
-        "/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" --export c tuning.txt setup.h", VXB_PROGRAM},
-        m_dir.Path().string());
+    const SProgramRun limited =
+        RunProgram("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" --export c tuning.txt setup.h", VXB_PROGRAM},
+                   m_dir.Path().string());
     EXPECT_EQ(limited.nStatus, 1);
     EXPECT_TRUE(limited.strErr.starts_with("vxb2710: setup.h: ")) << limited.strErr;
     EXPECT_EQ(ReadFile("setup.h"), "old\n");

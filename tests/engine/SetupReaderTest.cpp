@@ -52,53 +52,75 @@ TEST_F(SetupReaderTest, LinesLeaveTheWordsLoadingLeaves)
         {"saved at power-up", SetupFileText(PowerUpWords()), PowerUpWords(), {}},
         {"one word per register, found by its bits 3..1",
          "wr a500\nwr 2b02\nwr 1004\nwr 0306\nwr 5008\nwr 010a\n",
-         {0xa500, 0x2b02, 0x1004, 0x0306, 0x5008, 0x010a}, {}},
+         {0xa500, 0x2b02, 0x1004, 0x0306, 0x5008, 0x010a},
+         {}},
         {"the last of duplicate lines counts", "wr a500\ndelay 350\nwr a700\n", PowerUpWith({{0, 0xa700}}), {}},
-        {"CRLF line ends and a last line without one", "wr a500\r\ndelay 350\r\nwr 2b02",
-         PowerUpWith({{0, 0xa500}, {1, 0x2b02}}), {}},
+        {"CRLF line ends and a last line without one",
+         "wr a500\r\ndelay 350\r\nwr 2b02",
+         PowerUpWith({{0, 0xa500}, {1, 0x2b02}}),
+         {}},
         {"indented, extra blanks, upper-case digits", "   wr   A5F0  \t\n", PowerUpWith({{0, 0xa5f0}}), {}},
         {"a word above 16 bits is kept whole", "wr 12344\n", PowerUpWith({{2, 0x12344}}), {}},
         {"a word with 0x, as the echo reads it", "wr 0x2b02\n", PowerUpWith({{1, 0x2b02}}), {}},
         {"digits then junk: the digits", "wr a500zz 77\n", PowerUpWith({{0, 0xa500}}), {}},
-        {"the echo loses prompt characters and ends at a carriage return", "wr >a5>00\nwr 2b\r02\n",
-         PowerUpWith({{0, 0xa500}, {5, 0x2b}}), {}},
-        {"comments, delays, blank lines and other commands change nothing",
-         "// wr 1234\n\n   \ndelay 350\nver\nrd\necho_on\nhardware 0\nget RVol\nD 1\n", PowerUpWords(), {}},
-        {"set places the value in its field", "set RVol 5\nset TVol 0\n", PowerUpWith({{0, 0xa500}, {1, 0x2002}}),
+        {"the echo loses prompt characters and ends at a carriage return",
+         "wr >a5>00\nwr 2b\r02\n",
+         PowerUpWith({{0, 0xa500}, {5, 0x2b}}),
          {}},
-        {"set clamps like the bank", "set ACC 3\nset TDbtS 99\nset RGain -4\n",
-         PowerUpWith({{0, 0xa440}, {3, 0x1c06}}), {}},
-        {"set reads the value like the console", "set RVol +7\nset TVol 3dB\n",
-         PowerUpWith({{0, 0xa700}, {1, 0x2302}}), {}},
+        {"comments, delays, blank lines and other commands change nothing",
+         "// wr 1234\n\n   \ndelay 350\nver\nrd\necho_on\nhardware 0\nget RVol\nD 1\n",
+         PowerUpWords(),
+         {}},
+        {"set places the value in its field", "set RVol 5\nset TVol 0\n", PowerUpWith({{0, 0xa500}, {1, 0x2002}}), {}},
+        {"set clamps like the bank",
+         "set ACC 3\nset TDbtS 99\nset RGain -4\n",
+         PowerUpWith({{0, 0xa440}, {3, 0x1c06}}),
+         {}},
+        {"set reads the value like the console",
+         "set RVol +7\nset TVol 3dB\n",
+         PowerUpWith({{0, 0xa700}, {1, 0x2302}}),
+         {}},
         {"set works on the word a wr line left", "wr 2000\nset Mic 1\n", PowerUpWith({{0, 0xa000}}), {}},
         {"set keeps the 16 bits the board is sent", "wr 1a500\nset RVol 6\n", PowerUpWith({{0, 0xa600}}), {}},
-        {"wr with no word", "wr\nwr zz\nwr -\n", PowerUpWords(),
+        {"wr with no word",
+         "wr\nwr zz\nwr -\n",
+         PowerUpWords(),
          {"1: \"wr\" needs a register word in hexadecimal; line skipped",
           "2: \"wr\" needs a register word in hexadecimal; line skipped",
           "3: \"wr\" needs a register word in hexadecimal; line skipped"}},
-        {"registers 6 and 7", "wr a50c\nwr 000e\nwr -1\n", PowerUpWords(),
+        {"registers 6 and 7",
+         "wr a50c\nwr 000e\nwr -1\n",
+         PowerUpWords(),
          {"1: word a50c is for register 6, but the registers are 0 to 5; line skipped",
           "2: word 000e is for register 7, but the registers are 0 to 5; line skipped",
           "3: word ffffffff is for register 7, but the registers are 0 to 5; line skipped"}},
-        {"field names are case-sensitive", "set rvol 5\nset Volume 5\n", PowerUpWords(),
+        {"field names are case-sensitive",
+         "set rvol 5\nset Volume 5\n",
+         PowerUpWords(),
          {"1: unknown field \"rvol\" (names are case-sensitive: RVol); line skipped",
           "2: unknown field \"Volume\"; line skipped"}},
-        {"set needs a number and exactly two words", "set RVol loud\nset RVol\nset  RVol 5\nset RVol 5 6\n",
+        {"set needs a number and exactly two words",
+         "set RVol loud\nset RVol\nset  RVol 5\nset RVol 5 6\n",
          PowerUpWords(),
          {"1: value \"loud\" for RVol is not a decimal number; line skipped",
           "2: \"set\" needs a field name and a value (set FIELD VALUE); line skipped",
           "3: \"set\" needs a field name and a value (set FIELD VALUE); line skipped",
           "4: \"set\" needs a field name and a value (set FIELD VALUE); line skipped"}},
-        {"unknown commands, as the console would refuse them", "Wr a500\nwr\ta500\n//wr a500\n", PowerUpWords(),
+        {"unknown commands, as the console would refuse them",
+         "Wr a500\nwr\ta500\n//wr a500\n",
+         PowerUpWords(),
          {"1: \"Wr\" is not a command; line skipped", "2: \"wr\\x09a500\" is not a command; line skipped",
           "3: \"//wr\" is not a command; line skipped"}},
-        {"board commands that change registers unseen", "wr a500\nvol_up\nr\nscript other.txt\n",
+        {"board commands that change registers unseen",
+         "wr a500\nvol_up\nr\nscript other.txt\n",
          PowerUpWith({{0, 0xa500}}),
          {"2: \"vol_up\" changes registers on the board in ways not followed here; line skipped",
           "3: \"r\" changes registers on the board in ways not followed here; line skipped",
           "4: \"script\" changes registers on the board in ways not followed here; line skipped"}},
-        {"the lines after a bad one still count", "wr a500\nset RVol x\n\nwr 2b02\n",
-         PowerUpWith({{0, 0xa500}, {1, 0x2b02}}), {"2: value \"x\" for RVol is not a decimal number; line skipped"}},
+        {"the lines after a bad one still count",
+         "wr a500\nset RVol x\n\nwr 2b02\n",
+         PowerUpWith({{0, 0xa500}, {1, 0x2b02}}),
+         {"2: value \"x\" for RVol is not a decimal number; line skipped"}},
     };
     for (const SCase& c : cases)
     {
@@ -119,17 +141,19 @@ TEST_F(SetupReaderTest, LongLinesAreCutShortInMessagesAndSkipped)
     const SSetup setup = Read("wr a500\n" + huge + "\nwr 2b02\nset " + std::string(100, 'F') + " 1\n");
     ASSERT_TRUE(setup.bRead) << setup.strError;
     EXPECT_EQ(setup.anWords, PowerUpWith({{0, 0xa500}, {1, 0x2b02}}));
-    EXPECT_EQ(setup.astrDiagnostics,
-              (Lines{"s.txt:2: line longer than " + std::to_string(CExclusiveFile::kMaxLine) +
-                         " characters; line skipped",
-                     "s.txt:4: unknown field \"" + std::string(40, 'F') + "...\"; line skipped"}));
+    EXPECT_EQ(
+        setup.astrDiagnostics,
+        (Lines{"s.txt:2: line longer than " + std::to_string(CExclusiveFile::kMaxLine) + " characters; line skipped",
+               "s.txt:4: unknown field \"" + std::string(40, 'F') + "...\"; line skipped"}));
 }
 
 TEST_F(SetupReaderTest, FilesThatCannotBeReadSayWhy)
 {
     std::filesystem::create_directory(m_dir.Path() / "folder");
     ASSERT_EQ(::mkfifo((m_dir.Path() / "fifo").c_str(), 0600), 0);
-    WriteFile(m_dir.Path() / "binary", std::string("wr a500\n\x7f" "ELF\x02\x01\x01\0\0\0\n", 18));
+    WriteFile(m_dir.Path() / "binary", std::string("wr a500\n\x7f"
+                                                   "ELF\x02\x01\x01\0\0\0\n",
+                                                   18));
     const struct
     {
         const char* pszPath;
@@ -194,6 +218,7 @@ TEST(SetupReaderLines, NameAndNumbersAreTheCallers)
     reader.ReadLine("wr a500", 7);
     reader.ReadLine("set RVol nine", 12);
     EXPECT_EQ(reader.GetWords(), PowerUpWith({{0, 0xa500}}));
-    EXPECT_EQ(reader.GetDiagnostics(), Lines{"ref.txt:12: value \"nine\" for RVol is not a decimal number; line skipped"});
+    EXPECT_EQ(reader.GetDiagnostics(),
+              Lines{"ref.txt:12: value \"nine\" for RVol is not a decimal number; line skipped"});
 }
 }

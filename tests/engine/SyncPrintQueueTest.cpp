@@ -67,8 +67,7 @@ TEST(SyncPrintQueueTest, OtherThreadWaitsUntilDeliveredInOrder)
 TEST(SyncPrintQueueTest, ShutdownReleasesWaitingSenderAndDropsLaterLines)
 {
     Recorder rec;
-    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
-                          [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); }, [&] { ++rec.nWakes; });
     std::thread sender([&] { queue.Send("never shown", 1); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (rec.nWakes == 0 && std::chrono::steady_clock::now() < deadline)
@@ -140,8 +139,7 @@ TEST(SyncPrintQueueTest, BurstsKeepOrderAndEndBurstWaitsForDelivery)
 TEST(SyncPrintQueueTest, BurstOnOwnerThreadDeliversAtOnce)
 {
     Recorder rec;
-    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
-                          [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); }, [&] { ++rec.nWakes; });
     queue.BeginBurst();
     queue.Send("one", 1);
     EXPECT_EQ(rec.astrLines, (std::vector<std::string>{"one"}));
@@ -201,8 +199,7 @@ TEST(SyncPrintQueueTest, SenderWaitsAtTheBoundUntilThereIsRoom)
 TEST(SyncPrintQueueTest, BoundCountsBytesToo)
 {
     Recorder rec;
-    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
-                          [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); }, [&] { ++rec.nWakes; });
     const std::string big(64 * 1024, 'x');
     const int kFit = static_cast<int>(CSyncPrintQueue::kMaxBytes / big.size());
     std::atomic<int> sent{0};
@@ -229,8 +226,7 @@ TEST(SyncPrintQueueTest, BoundCountsBytesToo)
 TEST(SyncPrintQueueTest, ShutdownReleasesSenderAtTheBound)
 {
     Recorder rec;
-    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
-                          [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); }, [&] { ++rec.nWakes; });
     std::atomic<int> sent{0};
     std::atomic<bool> done{false};
     std::thread sender([&] {
@@ -258,8 +254,7 @@ TEST(SyncPrintQueueTest, ShutdownReleasesSenderAtTheBound)
 TEST(SyncPrintQueueTest, ShutdownReleasesSenderWaitingInEndBurst)
 {
     Recorder rec;
-    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); },
-                          [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue([&](const std::string& text, int) { rec.astrLines.push_back(text); }, [&] { ++rec.nWakes; });
     std::atomic<bool> queued{false};
     std::atomic<bool> done{false};
     std::thread sender([&] {

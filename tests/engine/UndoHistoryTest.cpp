@@ -96,7 +96,7 @@ TEST_F(CUndoHistoryTest, StepsThatChangeNothingAreNotKept)
 // written at all.
 TEST_F(CUndoHistoryTest, UndoKeepsFieldsChangedByReadBacks)
 {
-    Click(5, 0x020a); // AECD = 1
+    Click(5, 0x020a);    // AECD = 1
     m_words[5] = 0x820a; // HwlD set behind our back, then read back
     m_words[0] = 0xb400;
     EXPECT_EQ(Undo(), (Writes{{5, 0x800a}}));
@@ -106,7 +106,7 @@ TEST_F(CUndoHistoryTest, UndoKeepsFieldsChangedByReadBacks)
 
 TEST_F(CUndoHistoryTest, FieldChangedAgainLaterStillGoesBackToItsValueBeforeTheStep)
 {
-    Click(0, 0xa500); // RVol 4 -> 5
+    Click(0, 0xa500);    // RVol 4 -> 5
     m_words[0] = 0xa900; // RVol 9, read back
     EXPECT_EQ(Undo(), (Writes{{0, 0xa400}}));
     // A field is set back whole, not bit by bit.
@@ -127,7 +127,7 @@ TEST_F(CUndoHistoryTest, ReportsBelongToTheStepWhoseLineTheyAnswer)
     EXPECT_EQ(m_history.UndoCount(), 1u);
 
     Report(5, 0x020a, 1); // the echo of the click
-    ++m_nSent; // "rd", line 3, sent before the Reset's answer came
+    ++m_nSent;            // "rd", line 3, sent before the Reset's answer came
     for (int reg = 0; reg < 6; ++reg)
         Report(reg, kPowerUp[reg], 2);
     EXPECT_EQ(m_history.UndoCount(), 2u);

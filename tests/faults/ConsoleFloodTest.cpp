@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(m_console.HasWindow());
     }
 
-    CDebuggerDlg m_console {nullptr, nullptr};
+    CDebuggerDlg m_console{nullptr, nullptr};
 };
 
 TEST_F(ConsoleFloodTest, RandomBoardLinesKeepThePaneBounded)

@@ -28,8 +28,8 @@
 
 namespace faults
 {
-using testsupport::kDeadline;
 using testsupport::FileSize;
+using testsupport::kDeadline;
 using testsupport::ReadFile;
 using testsupport::WaitFor;
 using testsupport::WriteFile;
@@ -56,7 +56,7 @@ inline long ResidentBytes()
 
 inline double CpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }

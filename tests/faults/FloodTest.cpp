@@ -60,7 +60,7 @@ protected:
 
     std::array<int, 6> Words()
     {
-        std::array<int, 6> words {};
+        std::array<int, 6> words{};
         for (int i = 0; i < 6; ++i)
             m_bank.GetRegister(i, words[static_cast<std::size_t>(i)], 1);
         return words;
@@ -93,7 +93,7 @@ TEST_F(FloodTest, RandomFloodFromTheBoardKeepsMemoryBoundedAndTheLinkWorking)
     // register words the random bytes announced meanwhile. The answer can
     // share a received chunk with the flood's last bytes, and a zero byte
     // there drops the rest of that chunk, so ask again until it comes.
-    const std::array<int, 6> defaults {0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
+    const std::array<int, 6> defaults{0xa400, 0x2a02, 0x0004, 0x0006, 0x0008, 0x000a};
     bool restored = false;
     for (int attempt = 0; attempt < 5 && !restored; ++attempt)
     {
@@ -137,8 +137,8 @@ TEST_F(FloodTest, LinesBeforeARandomFloodAllArrive)
         }
         write("\rafter the flood\r\n");
     });
-    const bool arrived = WaitFor([&] { return m_host.Prints().Seen("-> after the flood") == 1; },
-                                 std::chrono::seconds(150));
+    const bool arrived =
+        WaitFor([&] { return m_host.Prints().Seen("-> after the flood") == 1; }, std::chrono::seconds(150));
     writer.join();
     ASSERT_TRUE(arrived);
     EXPECT_LT(ResidentBytes() - before, kMemoryMargin);
@@ -165,9 +165,10 @@ TEST_F(FloodTest, BoardWithoutCarriageReturnsKeepsMemoryBounded)
     ASSERT_TRUE(WaitFor([&] { return m_link.m_nReceived >= kFloodBytes / 10 * 9; }, std::chrono::seconds(150)));
     const long growth = ResidentBytes() - before;
     EXPECT_LT(growth, kMemoryMargin);
-    std::printf("no carriage returns: %zu bytes received, %zu pieces printed, longest %zu bytes, "
-                "resident memory grew by %ld KB\n",
-                m_link.m_nReceived.load(), m_host.Prints().Count(), m_host.Prints().Longest(), growth / 1024);
+    std::printf(
+        "no carriage returns: %zu bytes received, %zu pieces printed, longest %zu bytes, "
+        "resident memory grew by %ld KB\n",
+        m_link.m_nReceived.load(), m_host.Prints().Count(), m_host.Prints().Longest(), growth / 1024);
     // "-> " and at most one chunk beyond the bound.
     EXPECT_LE(m_host.Prints().Longest(), CBoardLink::kMaxPartial + 3 + 127);
     // Nothing is held back or lost: all but the line feeds and prompts, and

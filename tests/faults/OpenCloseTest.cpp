@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
-#include <cstdlib>
 
 namespace
 {

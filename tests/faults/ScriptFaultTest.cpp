@@ -74,10 +74,9 @@ TEST_F(ScriptFaultTest, ScriptsNamingEachOtherRunOnceEach)
     WriteFile("a.txt", "script b.txt b.log\nset RVol 6\n");
     WriteFile("b.txt", "script a.txt\nset TVol 3\n");
     EXPECT_EQ(Run("a.txt a.log"), 1);
-    EXPECT_EQ(m_window.Lines(),
-              (Lines{"a.txt> script b.txt b.log", "b.txt> script a.txt", ScriptError("a.txt"), "b.txt> set TVol 3",
-                     "Set( TVol: 3 ) succeeded.", Complete("b.txt", "b.log"), "a.txt> set RVol 6",
-                     "Set( RVol: 6 ) succeeded.", Complete("a.txt", "a.log")}));
+    EXPECT_EQ(m_window.Lines(), (Lines{"a.txt> script b.txt b.log", "b.txt> script a.txt", ScriptError("a.txt"),
+                                       "b.txt> set TVol 3", "Set( TVol: 3 ) succeeded.", Complete("b.txt", "b.log"),
+                                       "a.txt> set RVol 6", "Set( RVol: 6 ) succeeded.", Complete("a.txt", "a.log")}));
     EXPECT_EQ(ReadFile("a.log"), "> script b.txt b.log\n\n> set RVol 6\n6\n");
     EXPECT_EQ(ReadFile("b.log"), "> script a.txt\n\n> set TVol 3\n3\n");
     // One beep, for the inner run that could not open a.txt.

@@ -5,8 +5,8 @@
 // chunks, and that a line that never ends is handed on in bounded pieces.
 
 #include "link/BoardLink.h"
-#include "support/RecordingHost.h"
 #include "registers/RegisterBank.h"
+#include "support/RecordingHost.h"
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@ void Fail(const char* what)
 struct SOutcome
 {
     std::vector<std::string> astrLines;
-    std::array<int, 6> anWords {};
+    std::array<int, 6> anWords{};
     int bArmed = 0;
     int nCount = 0;
 };

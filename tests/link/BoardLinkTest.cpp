@@ -46,8 +46,8 @@ const AssemblyCase kCases[] = {
     {"WriteEchoWithoutNumber", {"wr xyz\r"}, {"-> wr xyz"}, {}},
     {"CardAnnouncesSix",
      {"card\r1\r3\r5\r7\r9\rb\r"},
-     {"-> card", "-> 1", "refresh", "-> 3", "refresh", "-> 5", "refresh", "-> 7", "refresh", "-> 9", "refresh",
-      "-> b", "refresh"},
+     {"-> card", "-> 1", "refresh", "-> 3", "refresh", "-> 5", "refresh", "-> 7", "refresh", "-> 9", "refresh", "-> b",
+      "refresh"},
      {{0, 1}, {1, 3}, {2, 5}, {3, 7}, {4, 9}, {5, 0xb}}},
     {"NonNumbersSkippedDuringReadBack",
      {"rd 1\rxyz\r0012\rfoo\r0004\r"},
@@ -153,11 +153,11 @@ TEST(HexScan, ReadsLikeTheCHexConversion)
         int value;
     };
     const Case cases[] = {
-        {"1234", true, 0x1234},     {"  \t0x1F", true, 0x1f},  {"0X1f", true, 0x1f},
-        {"-1", true, -1},           {"+a", true, 10},          {"12zz", true, 0x12},
-        {"0xg", true, 0},           {"ffffffff", true, -1},    {"123456789", true, 0x23456789},
-        {"", false, 0},             {"g", false, 0},           {"x12", false, 0},
-        {"- 1", false, 0},          {"   ", false, 0},         {"0x", true, 0},
+        {"1234", true, 0x1234}, {"  \t0x1F", true, 0x1f}, {"0X1f", true, 0x1f},
+        {"-1", true, -1},       {"+a", true, 10},         {"12zz", true, 0x12},
+        {"0xg", true, 0},       {"ffffffff", true, -1},   {"123456789", true, 0x23456789},
+        {"", false, 0},         {"g", false, 0},          {"x12", false, 0},
+        {"- 1", false, 0},      {"   ", false, 0},        {"0x", true, 0},
     };
     for (const Case& c : cases)
     {

@@ -62,8 +62,9 @@ TEST_F(CReportAttribution, ReportsAnswerTheLineBeforeTheNextPrompt)
 {
     // Echoes, a Reset's reports (the second line), a third line, and a
     // report after every line was answered.
-    const std::string stream = "ver\r\nVXB2710\r\n>r\r\nwr a400\r\nwr 2a02\r\n>xy\r\nwr 0004\r\n>"
-                               "wr 0006\r\n>";
+    const std::string stream =
+        "ver\r\nVXB2710\r\n>r\r\nwr a400\r\nwr 2a02\r\n>xy\r\nwr 0004\r\n>"
+        "wr 0006\r\n>";
     for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk)
     {
         m_reports.clear();

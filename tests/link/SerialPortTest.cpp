@@ -124,7 +124,9 @@ TEST_F(CSerialPortTest, PortNumberThroughOpenAndClose)
 
 TEST_F(CSerialPortTest, RefusedLineSettingsKeepRequestedNumber)
 {
-    { std::ofstream("plain-file") << "not a terminal"; }
+    {
+        std::ofstream("plain-file") << "not a terminal";
+    }
     setenv("VXB2710_COM2", (m_tempDir / "plain-file").c_str(), 1);
     CRecordingPort port;
     EXPECT_EQ(port.OpenConnection(2), 0);
@@ -144,7 +146,7 @@ TEST_F(CSerialPortTest, FailedThreadStartKeepsRequestedNumber)
     ASSERT_GT(b, a);
     ::close(a);
     ::close(b);
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
     rlimit tight = old;
     tight.rlim_cur = static_cast<rlim_t>(b);
@@ -155,8 +157,9 @@ TEST_F(CSerialPortTest, FailedThreadStartKeepsRequestedNumber)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(port.GetPortNumber(), kPort);
     EXPECT_EQ(port.Device(), -1);
-    EXPECT_EQ(Log(), "CRS232::CRS232() complete.\n"
-                     "CRS232::OpenConnection() failed to create CommWatchThread.\n");
+    EXPECT_EQ(Log(),
+              "CRS232::CRS232() complete.\n"
+              "CRS232::OpenConnection() failed to create CommWatchThread.\n");
     // With descriptors to spare again, the port opens normally.
     EXPECT_EQ(port.OpenConnection(kPort), 1);
 }
@@ -169,7 +172,7 @@ TEST_F(CSerialPortTest, LineSettingsAreRaw19200EightNoneOne)
     ASSERT_EQ(link.OpenConnection(kPort), 1);
     // The slave is held exclusively; read its settings through the master,
     // which shares them.
-    termios tio {};
+    termios tio{};
     ASSERT_EQ(tcgetattr(m_pty.MasterFd(), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), B19200);
     EXPECT_EQ(cfgetispeed(&tio), B19200);
@@ -203,9 +206,10 @@ TEST_F(CSerialPortTest, ReopenRestartsTheReceiveThread)
     ASSERT_TRUE(m_pty.Write("two"));
     ASSERT_TRUE(port.WaitReceived(6));
     EXPECT_EQ(port.Received(), "onetwo");
-    EXPECT_EQ(Log(), "CRS232::CRS232() complete.\n"
-                     "CRS232::OpenConnection() successfully created CommWatchThread.\n"
-                     "CRS232::OpenConnection() successfully created CommWatchThread.\n");
+    EXPECT_EQ(Log(),
+              "CRS232::CRS232() complete.\n"
+              "CRS232::OpenConnection() successfully created CommWatchThread.\n"
+              "CRS232::OpenConnection() successfully created CommWatchThread.\n");
 }
 
 TEST_F(CSerialPortTest, WaitingBytesComeInChunksOfAtMost127InOrder)
@@ -244,9 +248,10 @@ TEST_F(CSerialPortTest, SendLineWritesTextAndCarriageReturn)
     EXPECT_EQ(link.SendLine(line), 1);
     EXPECT_EQ(line, "ver\r");
     EXPECT_EQ(m_pty.Read(4), "ver\r");
-    EXPECT_EQ(Log(), "CRS232::CRS232() complete.\n"
-                     "CRS232::OpenConnection() successfully created CommWatchThread.\n"
-                     "WCB: ver\r");
+    EXPECT_EQ(Log(),
+              "CRS232::CRS232() complete.\n"
+              "CRS232::OpenConnection() successfully created CommWatchThread.\n"
+              "WCB: ver\r");
 }
 
 TEST_F(CSerialPortTest, WriteWithNoPortFailsAndIsLogged)
@@ -257,8 +262,9 @@ TEST_F(CSerialPortTest, WriteWithNoPortFailsAndIsLogged)
     std::string line = "ver";
     EXPECT_EQ(link.SendLine(line), 0);
     EXPECT_EQ(line, "ver\r");
-    EXPECT_EQ(Log(), "CRS232::CRS232() complete.\n"
-                     "WCB: ver\rWCB WriteFile Failed: UnknownWCBError\n");
+    EXPECT_EQ(Log(),
+              "CRS232::CRS232() complete.\n"
+              "WCB: ver\rWCB WriteFile Failed: UnknownWCBError\n");
 }
 
 TEST_F(CSerialPortTest, WriteThatWaitsForRoomLogsByteCount)
@@ -273,9 +279,10 @@ TEST_F(CSerialPortTest, WriteThatWaitsForRoomLogsByteCount)
     EXPECT_EQ(port.WriteBlock(data.data(), static_cast<unsigned>(data.size())), 1);
     board.join();
     EXPECT_EQ(drained, data);
-    EXPECT_EQ(Log(), "CRS232::CRS232() complete.\n"
-                     "CRS232::OpenConnection() successfully created CommWatchThread.\n"
-                     "WCB: xxxWCB WriteFile Failed: I/O Pending - 1048576 bytes written\n");
+    EXPECT_EQ(Log(),
+              "CRS232::CRS232() complete.\n"
+              "CRS232::OpenConnection() successfully created CommWatchThread.\n"
+              "WCB: xxxWCB WriteFile Failed: I/O Pending - 1048576 bytes written\n");
 }
 
 TEST_F(CSerialPortTest, WriteThatTimesOutReportsBytesSent)
@@ -287,9 +294,11 @@ TEST_F(CSerialPortTest, WriteThatTimesOutReportsBytesSent)
     const std::string data(1 << 20, 'y');
     EXPECT_EQ(port.WriteBlock(data.data(), static_cast<unsigned>(data.size())), 1);
     const std::string log = Log();
-    const std::string head = "CRS232::CRS232() complete.\n"
-                             "CRS232::OpenConnection() successfully created CommWatchThread.\n"
-                             "WCB: " + data + "WCB WriteFile Failed: I/O Pending - Probable Write Timeout: Total of ";
+    const std::string head =
+        "CRS232::CRS232() complete.\n"
+        "CRS232::OpenConnection() successfully created CommWatchThread.\n"
+        "WCB: " +
+        data + "WCB WriteFile Failed: I/O Pending - Probable Write Timeout: Total of ";
     ASSERT_EQ(log.substr(0, head.size()), head);
     const long sent = std::stol(log.substr(head.size()));
     EXPECT_GT(sent, 0);
@@ -327,9 +336,9 @@ TEST_F(CSerialPortTest, LostDeviceStopsReadingWithoutSpinning)
     m_pty.CloseMaster();
     ASSERT_TRUE(WaitFor([&] { return Log().find("CommWatchError\n") != std::string::npos; }));
 
-    clockid_t clock {};
+    clockid_t clock{};
     ASSERT_EQ(pthread_getcpuclockid(port.ThreadHandle(), &clock), 0);
-    timespec before {}, after {};
+    timespec before{}, after{};
     clock_gettime(clock, &before);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     clock_gettime(clock, &after);
@@ -338,8 +347,9 @@ TEST_F(CSerialPortTest, LostDeviceStopsReadingWithoutSpinning)
 
     EXPECT_EQ(port.WriteBlock("ver\r", 4), 0);
     const std::string log = Log();
-    EXPECT_EQ(log.substr(log.find("CommWatchError\n")), "CommWatchError\n"
-                                                         "WCB: ver\rWCB WriteFile Failed: UnknownWCBError\n");
+    EXPECT_EQ(log.substr(log.find("CommWatchError\n")),
+              "CommWatchError\n"
+              "WCB: ver\rWCB WriteFile Failed: UnknownWCBError\n");
     EXPECT_EQ(port.GetPortNumber(), kPort);
     EXPECT_EQ(port.CloseConnection(), 1);
 
@@ -364,7 +374,7 @@ TEST_F(CSerialPortTest, BoardLinesReachTheOwnerAndTheBank)
     ASSERT_EQ(link.OpenConnection(kPort), 1);
     ASSERT_TRUE(m_pty.Write("VXB2710 v1.0\r\n>wr 1234\r\n>"));
     ASSERT_TRUE(WaitFor([&] { return host.Events().size() >= 3; }));
-    EXPECT_EQ(host.Events(), (std::vector<std::string> {"-> VXB2710 v1.0", "-> wr 1234", "refresh"}));
+    EXPECT_EQ(host.Events(), (std::vector<std::string>{"-> VXB2710 v1.0", "-> wr 1234", "refresh"}));
     int word = 0;
     bank.GetRegister(2, word, 1);
     EXPECT_EQ(word, 0x1234);
@@ -383,7 +393,7 @@ TEST_F(CSerialPortTest, PartialLineSurvivesReopen)
             CBoardLink::OnReceive(data, count);
             m_nReceived += count;
         }
-        std::atomic<int> m_nReceived {0};
+        std::atomic<int> m_nReceived{0};
     };
     CRecordingHost host;
     CRegisterBank bank(&host, 0);
@@ -396,7 +406,7 @@ TEST_F(CSerialPortTest, PartialLineSurvivesReopen)
     ASSERT_EQ(link.OpenConnection(kPort), 1);
     ASSERT_TRUE(m_pty.Write("tial\r\n"));
     ASSERT_TRUE(WaitFor([&] { return !host.Events().empty(); }));
-    EXPECT_EQ(host.Events(), std::vector<std::string> {"-> partial"});
+    EXPECT_EQ(host.Events(), std::vector<std::string>{"-> partial"});
 }
 
 // An owner whose Print from another thread waits until the "UI" thread has
@@ -466,12 +476,12 @@ TEST_F(CSerialPortTest, CloseWhileALineWaitsForTheUiThreadNeverHangs)
         const int flags = fcntl(board.MasterFd(), F_GETFL);
         fcntl(board.MasterFd(), F_SETFL, flags | O_NONBLOCK);
 
-        std::atomic<bool> stop {false};
+        std::atomic<bool> stop{false};
         std::thread writer([&] {
             const std::string lines = "line one\r\nline two\r\n>";
             while (!stop)
             {
-                pollfd pfd {board.MasterFd(), POLLOUT, 0};
+                pollfd pfd{board.MasterFd(), POLLOUT, 0};
                 if (poll(&pfd, 1, 5) > 0 && (pfd.revents & POLLOUT))
                 {
                     if (::write(board.MasterFd(), lines.data(), lines.size()) < 0 && errno != EAGAIN)

@@ -15,10 +15,7 @@ namespace
 class RegisterBankTest : public ::testing::Test
 {
 protected:
-    RegisterBankTest() : bank(&host, 0)
-    {
-        host.Clear();
-    }
+    RegisterBankTest() : bank(&host, 0) { host.Clear(); }
 
     int Word(int index)
     {
@@ -50,21 +47,17 @@ struct SFieldExpectation
 
 // The chip's register map as the data sheet gives it.
 const SFieldExpectation kFields[] = {
-    {"Mic", 0, 1, 15, 1, 1},     {"HDD", 0, 1, 14, 1, 0},     {"GB", 0, 2, 12, 3, 2},
-    {"RVol", 0, 4, 8, 15, 4},    {"TSD", 0, 1, 7, 1, 0},      {"ACC", 0, 2, 5, 2, 0},
-    {"TSMde", 0, 1, 4, 1, 0},    {"THDet", 1, 2, 14, 2, 0},   {"Taps", 1, 2, 12, 3, 2},
-    {"TVol", 1, 4, 8, 15, 10},   {"RSD", 1, 1, 7, 1, 0},      {"NCC", 1, 2, 5, 2, 0},
-    {"AuNECD", 1, 1, 4, 1, 0},   {"RHDet", 2, 2, 14, 2, 0},   {"RSThd", 2, 2, 12, 2, 0},
-    {"NseRmp", 2, 2, 10, 2, 0},  {"HDly", 2, 2, 8, 2, 0},     {"HHold", 2, 1, 7, 1, 0},
-    {"TDSRmp", 2, 1, 6, 1, 0},   {"RDSRmp", 2, 1, 5, 1, 0},   {"IdlTx", 2, 1, 4, 1, 0},
-    {"TSAtt", 3, 2, 14, 2, 0},   {"PCSen", 3, 1, 13, 1, 0},   {"TDbtS", 3, 3, 10, 7, 0},
-    {"RDbtS", 3, 2, 8, 3, 0},    {"TSThd", 3, 2, 6, 3, 0},    {"TSBias", 3, 2, 4, 2, 0},
-    {"AErle", 4, 2, 14, 2, 0},   {"AFNse", 4, 2, 12, 2, 0},   {"NErle", 4, 2, 10, 2, 0},
-    {"NFNse", 4, 2, 8, 2, 0},    {"RGain", 4, 2, 6, 3, 0},    {"TGain", 4, 2, 4, 3, 0},
-    {"HwlD", 5, 1, 15, 1, 0},    {"TD", 5, 1, 14, 1, 0},      {"APCD", 5, 1, 13, 1, 0},
-    {"NPCD", 5, 1, 12, 1, 0},    {"APFD", 5, 1, 11, 1, 0},    {"NPFD", 5, 1, 10, 1, 0},
-    {"AECD", 5, 1, 9, 1, 0},     {"NECD", 5, 1, 8, 1, 0},     {"ASdt", 5, 2, 6, 3, 0},
-    {"NSdt", 5, 2, 4, 3, 0},
+    {"Mic", 0, 1, 15, 1, 1},   {"HDD", 0, 1, 14, 1, 0},   {"GB", 0, 2, 12, 3, 2},    {"RVol", 0, 4, 8, 15, 4},
+    {"TSD", 0, 1, 7, 1, 0},    {"ACC", 0, 2, 5, 2, 0},    {"TSMde", 0, 1, 4, 1, 0},  {"THDet", 1, 2, 14, 2, 0},
+    {"Taps", 1, 2, 12, 3, 2},  {"TVol", 1, 4, 8, 15, 10}, {"RSD", 1, 1, 7, 1, 0},    {"NCC", 1, 2, 5, 2, 0},
+    {"AuNECD", 1, 1, 4, 1, 0}, {"RHDet", 2, 2, 14, 2, 0}, {"RSThd", 2, 2, 12, 2, 0}, {"NseRmp", 2, 2, 10, 2, 0},
+    {"HDly", 2, 2, 8, 2, 0},   {"HHold", 2, 1, 7, 1, 0},  {"TDSRmp", 2, 1, 6, 1, 0}, {"RDSRmp", 2, 1, 5, 1, 0},
+    {"IdlTx", 2, 1, 4, 1, 0},  {"TSAtt", 3, 2, 14, 2, 0}, {"PCSen", 3, 1, 13, 1, 0}, {"TDbtS", 3, 3, 10, 7, 0},
+    {"RDbtS", 3, 2, 8, 3, 0},  {"TSThd", 3, 2, 6, 3, 0},  {"TSBias", 3, 2, 4, 2, 0}, {"AErle", 4, 2, 14, 2, 0},
+    {"AFNse", 4, 2, 12, 2, 0}, {"NErle", 4, 2, 10, 2, 0}, {"NFNse", 4, 2, 8, 2, 0},  {"RGain", 4, 2, 6, 3, 0},
+    {"TGain", 4, 2, 4, 3, 0},  {"HwlD", 5, 1, 15, 1, 0},  {"TD", 5, 1, 14, 1, 0},    {"APCD", 5, 1, 13, 1, 0},
+    {"NPCD", 5, 1, 12, 1, 0},  {"APFD", 5, 1, 11, 1, 0},  {"NPFD", 5, 1, 10, 1, 0},  {"AECD", 5, 1, 9, 1, 0},
+    {"NECD", 5, 1, 8, 1, 0},   {"ASdt", 5, 2, 6, 3, 0},   {"NSdt", 5, 2, 4, 3, 0},
 };
 
 TEST_F(RegisterBankTest, StartsWithTheDefaultWordsAndOneRefresh)
@@ -122,7 +115,7 @@ TEST_F(RegisterBankTest, SetClampsInPlaceToTheFieldRange)
         EXPECT_EQ(0, below);
         EXPECT_EQ(0, Field(e.name));
     }
-    const char* limitedToTwo[] = {"ACC", "THDet", "NCC", "RHDet", "RSThd", "NseRmp", "HDly",
+    const char* limitedToTwo[] = {"ACC",   "THDet",  "NCC",   "RHDet", "RSThd", "NseRmp", "HDly",
                                   "TSAtt", "TSBias", "AErle", "AFNse", "NErle", "NFNse"};
     int twoBitFieldsLimitedToTwo = 0;
     for (const SFieldExpectation& e : kFields)

@@ -88,14 +88,22 @@ CChildProcess::CChildProcess(const SOptions& options)
     int stderrFd = -1;
     switch (options.stderrTo)
     {
-    case EStderr::Null: stderrFd = OpenForChild("/dev/null", O_WRONLY); break;
-    case EStderr::Inherit: stderrFd = ::fcntl(2, F_DUPFD_CLOEXEC, 3); break;
-    case EStderr::File: stderrFd = OpenForChild(options.strStderrFile, O_WRONLY | O_CREAT | O_TRUNC); break;
+    case EStderr::Null:
+        stderrFd = OpenForChild("/dev/null", O_WRONLY);
+        break;
+    case EStderr::Inherit:
+        stderrFd = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        break;
+    case EStderr::File:
+        stderrFd = OpenForChild(options.strStderrFile, O_WRONLY | O_CREAT | O_TRUNC);
+        break;
     case EStderr::Pipe:
         if (pipe2(errPipe, O_CLOEXEC) == 0)
             stderrFd = errPipe[1];
         break;
-    case EStderr::Stdout: stderrFd = ::fcntl(stdoutFd, F_DUPFD_CLOEXEC, 3); break;
+    case EStderr::Stdout:
+        stderrFd = ::fcntl(stdoutFd, F_DUPFD_CLOEXEC, 3);
+        break;
     }
     const char* dir = options.strDir.empty() ? nullptr : options.strDir.c_str();
     const bool removeDir = options.bRemoveDir;

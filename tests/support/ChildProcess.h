@@ -27,7 +27,7 @@ public:
         std::string strDir;            // working folder; ours when empty
         bool bRemoveDir = false;       // the child removes strDir once inside it
         bool bStdinNull = false;
-        std::string strStdoutFile;     // empty: a pipe, see ReadLine
+        std::string strStdoutFile; // empty: a pipe, see ReadLine
         EStderr stderrTo = EStderr::Null;
         std::string strStderrFile;
     };

@@ -16,7 +16,7 @@
 class CFakePlatform : public IPlatformServices
 {
 public:
-    std::map<std::string, int> m_mapSettings; // "section/entry"
+    std::map<std::string, int> m_mapSettings;      // "section/entry"
     std::map<std::string, std::string> m_mapTexts; // "section/entry"
     std::uint32_t m_nTick = 1000;
     std::vector<std::uint32_t> m_anSleeps;

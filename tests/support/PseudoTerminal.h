@@ -13,7 +13,11 @@ public:
     // Held: the slave stays open here too, so the master never sees a
     // hang-up between the program's close and its next open. The serial
     // layer's own tests take Free to see the hang-ups themselves.
-    enum class ESlave { Held, Free };
+    enum class ESlave
+    {
+        Held,
+        Free
+    };
     explicit CPseudoTerminal(ESlave slave = ESlave::Held);
     ~CPseudoTerminal();
     CPseudoTerminal(const CPseudoTerminal&) = delete;

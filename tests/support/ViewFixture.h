@@ -40,7 +40,11 @@ QPoint SliderHandleCentre(QSlider* pSlider);
 class CViewFixture : public ::testing::Test
 {
 protected:
-    enum class EMenu { None, Routed };
+    enum class EMenu
+    {
+        None,
+        Routed
+    };
 
     // devices[n] is the device behind COM(n+1); COM1 is the one opened at
     // start. The view is shown and has had its initial update and first
@@ -77,7 +81,9 @@ protected:
 class CMenuViewFixture : public CViewFixture
 {
 protected:
-    explicit CMenuViewFixture(std::vector<std::string> devices = {}) : CViewFixture(std::move(devices), EMenu::Routed) {}
+    explicit CMenuViewFixture(std::vector<std::string> devices = {}) : CViewFixture(std::move(devices), EMenu::Routed)
+    {
+    }
 };
 
 // Constructed before the view fixture, which needs the device's name.

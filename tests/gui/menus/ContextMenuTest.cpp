@@ -61,14 +61,16 @@ TEST_F(ContextMenu, ControlInsideABlockCountsForTheBlock)
 
     // The lists and sliders sit inside their boxes.
     EXPECT_EQ(m_pView->ContextMenuAt(m_pView->mapToGlobal(CentreOf(m_pView->Control(106)))), m_pMenu->RegsMenu({6, 1}));
-    EXPECT_EQ(m_pView->ContextMenuAt(m_pView->mapToGlobal(CentreOf(m_pView->Control(1138)))), m_pMenu->RegsMenu({6, 4}));
+    EXPECT_EQ(m_pView->ContextMenuAt(m_pView->mapToGlobal(CentreOf(m_pView->Control(1138)))),
+              m_pMenu->RegsMenu({6, 4}));
 }
 
 TEST_F(ContextMenu, BackgroundPopsUpTheWholeRegsMenu)
 {
-    for (const QPoint& point : {CentreOf(m_pView->Control(1131)), QPoint(2, 2),
-                                QPoint(m_pView->width() - 2, m_pView->height() - 2)})
-        EXPECT_EQ(m_pView->ContextMenuAt(m_pView->mapToGlobal(point)), m_pMenu->RegsMenu()) << point.x() << "," << point.y();
+    for (const QPoint& point :
+         {CentreOf(m_pView->Control(1131)), QPoint(2, 2), QPoint(m_pView->width() - 2, m_pView->height() - 2)})
+        EXPECT_EQ(m_pView->ContextMenuAt(m_pView->mapToGlobal(point)), m_pMenu->RegsMenu())
+            << point.x() << "," << point.y();
 }
 
 TEST_F(ContextMenu, RightClickShowsThePopupAtTheMouse)

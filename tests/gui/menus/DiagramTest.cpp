@@ -52,14 +52,14 @@ TEST(DrawArrow, LineThenFilledHeadInThePensColour)
         const QPoint points[] = {{2, 30}, {20, 30}, {20, 5}};
         DrawArrow(painter, points, 3);
     }
-    EXPECT_EQ(image.pixelColor(10, 30), kGray);  // first segment
-    EXPECT_EQ(image.pixelColor(20, 20), kGray);  // second segment
-    EXPECT_EQ(image.pixelColor(20, 5), kGray);   // tip
+    EXPECT_EQ(image.pixelColor(10, 30), kGray); // first segment
+    EXPECT_EQ(image.pixelColor(20, 20), kGray); // second segment
+    EXPECT_EQ(image.pixelColor(20, 5), kGray);  // tip
     // The head's base row, 5 below the tip; Qt's fill leaves out the right
     // end column of a shape, so that corner's pixel stays as it was.
     for (int x = 17; x <= 22; ++x)
         EXPECT_EQ(image.pixelColor(x, 10), kGray) << x;
-    EXPECT_EQ(image.pixelColor(20, 8), kGray);   // filled inside
+    EXPECT_EQ(image.pixelColor(20, 8), kGray); // filled inside
     EXPECT_EQ(image.pixelColor(24, 10), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(10, 28), QColor(Qt::white));
 }

@@ -73,7 +73,8 @@ TEST_F(MenuTree, BarHoldsMenu128InOrder)
     tvol = {32905, 32906, 32907, 32908, 32909, 32910, 32911, 32912,
             32913, 32914, 32915, 32917, 32919, 32922, 32923, 32924};
 
-    const std::string expected = std::string() +
+    const std::string expected =
+        std::string() +
         "> &File\n"
         "  32929 &Save Setup...\n"
         "  32930 &Load Setup...\n"
@@ -130,7 +131,8 @@ TEST_F(MenuTree, BarHoldsMenu128InOrder)
         "    > &Taps\n"
         "      32837 ( ) 55.5 ms\n      32838 ( ) 47.5 ms\n      32839 ( ) 39.5 ms\n      32840 ( ) 31.5 ms\n"
         "    > &GB\n"
-        "      32841 ( ) 0.00 dB/ms\n      32842 ( ) 0.75 dB/ms\n      32843 ( ) 0.38 dB/ms\n      32844 ( ) 0.19 dB/ms\n"
+        "      32841 ( ) 0.00 dB/ms\n      32842 ( ) 0.75 dB/ms\n      32843 ( ) 0.38 dB/ms\n      32844 ( ) 0.19 "
+        "dB/ms\n"
         "    > &PCSen\n"
         "      32846 ( ) &high\n      32847 ( ) &low\n"
         "  > &Half-Duplex\n"
@@ -159,8 +161,8 @@ TEST_F(MenuTree, BarHoldsMenu128InOrder)
         "      32876 ( ) none\n      32877 ( ) -24 dB\n      32878 ( ) -18 dB\n      32879 ( ) -12 dB\n"
         "    > &NSdt\n"
         "      32880 ( ) none\n      32881 ( ) -24 dB\n      32882 ( ) -18 dB\n      32883 ( ) -12 dB\n"
-        "    > &RVol\n" + VolumeItems(rvol) +
-        "    > &TVol\n" + VolumeItems(tvol) +
+        "    > &RVol\n" +
+        VolumeItems(rvol) + "    > &TVol\n" + VolumeItems(tvol) +
         "> &View\n"
         "  32931 &Register Dialog...\n"
         "  32932 &Debugger Dialog...\n"
@@ -186,13 +188,13 @@ TEST_F(MenuTree, RegsCommandsFollowThePlaceInTheSubmenu)
         int nValue;
     };
     const SCase cases[] = {
-        {32775, EMenuKind::Toggle, "RSD", 0},    {32779, EMenuKind::Value, "RSThd", 1},
-        {32780, EMenuKind::Value, "RSThd", 2},   {32825, EMenuKind::Toggle, "AuNECD", 0},
-        {32822, EMenuKind::Value, "Taps", 1},    {32838, EMenuKind::Value, "Taps", 1},
-        {32867, EMenuKind::Toggle, "Mic", 0},    {32875, EMenuKind::Value, "TGain", 3},
-        {32853, EMenuKind::Toggle, "HHold", 0},  {32851, EMenuKind::Value, "HDly", 2},
-        {32917, EMenuKind::Value, "TVol", 11},   {32924, EMenuKind::Value, "TVol", 15},
-        {32899, EMenuKind::Value, "RVol", 15},   {32927, EMenuKind::Value, "NseRmp", 2},
+        {32775, EMenuKind::Toggle, "RSD", 0},   {32779, EMenuKind::Value, "RSThd", 1},
+        {32780, EMenuKind::Value, "RSThd", 2},  {32825, EMenuKind::Toggle, "AuNECD", 0},
+        {32822, EMenuKind::Value, "Taps", 1},   {32838, EMenuKind::Value, "Taps", 1},
+        {32867, EMenuKind::Toggle, "Mic", 0},   {32875, EMenuKind::Value, "TGain", 3},
+        {32853, EMenuKind::Toggle, "HHold", 0}, {32851, EMenuKind::Value, "HDly", 2},
+        {32917, EMenuKind::Value, "TVol", 11},  {32924, EMenuKind::Value, "TVol", 15},
+        {32899, EMenuKind::Value, "RVol", 15},  {32927, EMenuKind::Value, "NseRmp", 2},
     };
     for (const SCase& c : cases)
     {

@@ -20,8 +20,8 @@
 #include "panel/DisplayTable.h"
 #include "panel/FieldHelp.h"
 #include "panel/SFView.h"
-#include "registers/RegisterBank.h"
 #include "regdialog/RegisterDlg.h"
+#include "registers/RegisterBank.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -62,7 +62,8 @@ bool MarkShown(const QImage& image, const CDifferenceMarks& marks, const QRect& 
     const QColor mark = marks.palette().color(QPalette::Active, QPalette::Highlight);
     const QColor pixel = image.pixelColor(marks.MarkRect(anchor).center());
     return std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
-               std::abs(pixel.blue() - mark.blue()) < 24;
+               std::abs(pixel.blue() - mark.blue()) <
+           24;
 }
 
 // The groups whose marks the window shows, by name; a group marked beside
@@ -211,11 +212,17 @@ struct SDifferenceCase
 const SDifferenceCase kAgainstPowerUp[] = {
     {"nothing changed", kPowerUp, {}, {}},
     {"volume and a canceller", {0xa500, 0x2a02, 0x0004, 0x0006, 0x0008, 0x010a}, {"RVol", "NECD"}, {"RVol0", "NECD"}},
-    {"radios, list, label", {0xa400, 0x2a22, 0x0004, 0x0026, 0x0048, 0x000a}, {"NCC", "RGain", "TSBias"},
+    {"radios, list, label",
+     {0xa400, 0x2a22, 0x0004, 0x0026, 0x0048, 0x000a},
+     {"NCC", "RGain", "TSBias"},
      {"NCC0", "RGain0", "TSBias1"}},
-    {"flag boxes side by side", {0xa480, 0x3a02, 0x0004, 0x0006, 0x0008, 0xc00a}, {"TSD", "Taps", "HwlD", "TD"},
+    {"flag boxes side by side",
+     {0xa480, 0x3a02, 0x0004, 0x0006, 0x0008, 0xc00a},
+     {"TSD", "Taps", "HwlD", "TD"},
      {"TSD", "Taps0", "HwlD", "TD"}},
-    {"transmit volume, every bit", {0xa400, 0x2502, 0x0004, 0x0006, 0x0008, 0x000a}, {"TVol"},
+    {"transmit volume, every bit",
+     {0xa400, 0x2502, 0x0004, 0x0006, 0x0008, 0x000a},
+     {"TVol"},
      {"TVol3", "TVol2", "TVol1", "TVol0"}},
 };
 
@@ -237,13 +244,14 @@ TEST_F(DifferenceMarksTest, MarksWhatDiffersFromASetupFile)
 {
     // "wr" leaves its word, "set" its field; the rest changes nothing.
     const std::string path = (m_dir.Path() / "tuned.txt").string();
-    ASSERT_TRUE(testsupport::WriteFile(path, "// tuned for the lab\n"
-                                             "wr a500\n"
-                                             "delay 350\n"
-                                             "set NSdt 2\n"
-                                             "set Taps 3\n"
-                                             "rd\n"
-                                             "ver\n"));
+    ASSERT_TRUE(testsupport::WriteFile(path,
+                                       "// tuned for the lab\n"
+                                       "wr a500\n"
+                                       "delay 350\n"
+                                       "set NSdt 2\n"
+                                       "set Taps 3\n"
+                                       "rd\n"
+                                       "ver\n"));
     m_platform.m_astrDialogPaths.push_back(path);
     OpenRegisterDetails();
     m_pCorner->FileAction()->trigger();

@@ -156,8 +156,8 @@ protected:
             const std::string place = "control " + std::to_string(def.nId);
             // Labels and captions read "<field>: <text>" or "<field> (<share>): <text>".
             const std::string s = def.eKind == EPanelKind::Label || def.eKind == EPanelKind::GroupBox
-                ? ShownText(def, widget)
-                : std::string();
+                                      ? ShownText(def, widget)
+                                      : std::string();
             const std::size_t colon = s.find(": ");
             if (colon != std::string::npos && (s.rfind(field + ": ", 0) == 0 || s.rfind(field + " (", 0) == 0))
             {
@@ -221,7 +221,6 @@ TEST_F(FieldTextsRendered, EveryPlaceShowsTheFieldsTextForEveryRawValue)
     }
 }
 
-
 // Each of the panel's value texts stays where it was: for every field, the
 // controls whose text follows its raw values, and what they read, v = 0 first.
 TEST_F(FieldTextsRendered, EachTextAppearsWhereItDid)
@@ -257,8 +256,11 @@ TEST_F(FieldTextsRendered, EachTextAppearsWhereItDid)
     const std::string expected =
         "Mic 1111: [Mic: disabled] [Mic: enabled]\n"
         "GB 1109: [GB: 0.00 dB/ms] [GB: 0.75 dB/ms] [GB: 0.38 dB/ms] [GB: 0.19 dB/ms]\n"
-        "RVol 103: [+30 dB] [+27 dB] [+24 dB] [+21 dB] [+18 dB] [+15 dB] [+12 dB] [+9 dB] [+6 dB] [+3 dB] [0 dB] [-3 dB] [-6 dB] [-9 dB] [-12 dB] [mute]\n"
-        "RVol 1113: [RVol: +30 dB] [RVol: +27 dB] [RVol: +24 dB] [RVol: +21 dB] [RVol: +18 dB] [RVol: +15 dB] [RVol: +12 dB] [RVol: +9 dB] [RVol: +6 dB] [RVol: +3 dB] [RVol: 0 dB] [RVol: -3 dB] [RVol: -6 dB] [RVol: -9 dB] [RVol: -12 dB] [RVol: mute]\n"
+        "RVol 103: [+30 dB] [+27 dB] [+24 dB] [+21 dB] [+18 dB] [+15 dB] [+12 dB] [+9 dB] [+6 dB] [+3 dB] [0 dB] [-3 "
+        "dB] [-6 dB] [-9 dB] [-12 dB] [mute]\n"
+        "RVol 1113: [RVol: +30 dB] [RVol: +27 dB] [RVol: +24 dB] [RVol: +21 dB] [RVol: +18 dB] [RVol: +15 dB] [RVol: "
+        "+12 dB] [RVol: +9 dB] [RVol: +6 dB] [RVol: +3 dB] [RVol: 0 dB] [RVol: -3 dB] [RVol: -6 dB] [RVol: -9 dB] "
+        "[RVol: -12 dB] [RVol: mute]\n"
         "ACC 1002: [Normal] [] [] []\n"
         "ACC 1003: [] [Clear] [] []\n"
         "ACC 1004: [] [] [Freeze] []\n"
@@ -266,8 +268,11 @@ TEST_F(FieldTextsRendered, EachTextAppearsWhereItDid)
         "THDet 1104: [THDet: 6 dB] [THDet: 9 dB] [THDet: 12 dB] [THDet: error]\n"
         "Taps 1092: [Taps (NEC): 8 ms] [Taps (NEC): 16 ms] [Taps (NEC): 24 ms] [Taps (NEC): 32 ms]\n"
         "Taps 1108: [Taps (AEC): 55.5 ms] [Taps (AEC): 47.5 ms] [Taps (AEC): 39.5 ms] [Taps (AEC): 31.5 ms]\n"
-        "TVol 104: [+30 dB] [+27 dB] [+24 dB] [+21 dB] [+18 dB] [+15 dB] [+12 dB] [+9 dB] [+6 dB] [+3 dB] [0 dB] [-3 dB] [-6 dB] [-9 dB] [-12 dB] [mute]\n"
-        "TVol 1112: [TVol: +30 dB] [TVol: +27 dB] [TVol: +24 dB] [TVol: +21 dB] [TVol: +18 dB] [TVol: +15 dB] [TVol: +12 dB] [TVol: +9 dB] [TVol: +6 dB] [TVol: +3 dB] [TVol: 0 dB] [TVol: -3 dB] [TVol: -6 dB] [TVol: -9 dB] [TVol: -12 dB] [TVol: mute]\n"
+        "TVol 104: [+30 dB] [+27 dB] [+24 dB] [+21 dB] [+18 dB] [+15 dB] [+12 dB] [+9 dB] [+6 dB] [+3 dB] [0 dB] [-3 "
+        "dB] [-6 dB] [-9 dB] [-12 dB] [mute]\n"
+        "TVol 1112: [TVol: +30 dB] [TVol: +27 dB] [TVol: +24 dB] [TVol: +21 dB] [TVol: +18 dB] [TVol: +15 dB] [TVol: "
+        "+12 dB] [TVol: +9 dB] [TVol: +6 dB] [TVol: +3 dB] [TVol: 0 dB] [TVol: -3 dB] [TVol: -6 dB] [TVol: -9 dB] "
+        "[TVol: -12 dB] [TVol: mute]\n"
         "NCC 1006: [Normal] [] [] []\n"
         "NCC 1007: [] [Clear] [] []\n"
         "NCC 1008: [] [] [Freeze] []\n"
@@ -282,7 +287,8 @@ TEST_F(FieldTextsRendered, EachTextAppearsWhereItDid)
         "IdlTx 1102: [IdlTx: disabled] [IdlTx: enabled]\n"
         "TSAtt 1097: [TSAtt: 18 dB] [TSAtt: 12 dB] [TSAtt: 24 dB] [TSAtt: error]\n"
         "PCSen 1110: [PCSen: high] [PCSen: low]\n"
-        "TDbtS 1095: [TDbtS: 0 dB] [TDbtS: 3 dB] [TDbtS: 6 dB] [TDbtS: 9 dB] [TDbtS: 12 dB] [TDbtS: 15 dB] [TDbtS: 18 dB] [TDbtS: 21 dB]\n"
+        "TDbtS 1095: [TDbtS: 0 dB] [TDbtS: 3 dB] [TDbtS: 6 dB] [TDbtS: 9 dB] [TDbtS: 12 dB] [TDbtS: 15 dB] [TDbtS: 18 "
+        "dB] [TDbtS: 21 dB]\n"
         "RDbtS 1088: [RDbtS: 0 dB] [RDbtS: 3 dB] [RDbtS: 6 dB] [RDbtS: 9 dB]\n"
         "TSThd 1094: [TSThd: 15 dB] [TSThd: 12 dB] [TSThd: 9 dB] [TSThd: 18 dB]\n"
         "TSBias 1098: [TSBias: 18 dB] [TSBias: 15 dB] [TSBias: 21 dB] [TSBias: error]\n"

@@ -148,7 +148,8 @@ protected:
     void BoardReports(int reg, const char* word)
     {
         BoardSends(std::string("wr ") + word + "\r\n");
-        ASSERT_TRUE(PumpUntil([&] { return TextOf(kRegisterWordLabelIds[reg]) == "Reg " + std::to_string(reg) + ": " + word; }));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return TextOf(kRegisterWordLabelIds[reg]) == "Reg " + std::to_string(reg) + ": " + word; }));
     }
 
     CRegisterDlg* OpenRegisterDetails()
@@ -168,9 +169,9 @@ struct STipCase
     const char* pszField;
     int nControl;
     int nRegister;
-    int nBit;              // a bit of the field in the register details
+    int nBit;               // a bit of the field in the register details
     const char* pszBitLine; // that bit box's first line
-    const char* pszReport; // the word the board reports
+    const char* pszReport;  // the word the board reports
     int nMenuItem;
     const char* pszItemLine; // a value item's first line, empty for a toggle
     const char* pszBefore;   // the value line at power-up
@@ -203,7 +204,8 @@ TEST_F(FieldTipsTest, TipsShowTheValueTheBoardReported)
         SCOPED_TRACE(c.pszField);
         QAction* item = m_pMenu->Action(c.nMenuItem);
         ASSERT_NE(item, nullptr);
-        QCheckBox* bitBox = dialog->BitBox(kIdFirstBitBox + CRegisterDlg::kBitsPerRegister * c.nRegister + (15 - c.nBit));
+        QCheckBox* bitBox =
+            dialog->BitBox(kIdFirstBitBox + CRegisterDlg::kBitsPerRegister * c.nRegister + (15 - c.nBit));
         ASSERT_NE(bitBox, nullptr);
         const std::string itemLines = *c.pszItemLine ? std::string(c.pszItemLine) + "\n" : "";
 
@@ -222,13 +224,14 @@ TEST_F(FieldTipsTest, TipsShowTheValueTheBoardReported)
 
 TEST_F(FieldTipsTest, RegisterWordTipsDecodeTheWordAfterAReport)
 {
-    const char* const expected = "register 3: 00d6\n"
-                                 "TSAtt (bits 15..14): 0 = 18 dB\n"
-                                 "PCSen (bit 13): 0 = high\n"
-                                 "TDbtS (bits 12..10): 0 = 0 dB\n"
-                                 "RDbtS (bits 9..8): 0 = 0 dB\n"
-                                 "TSThd (bits 7..6): 3 = 18 dB\n"
-                                 "TSBias (bits 5..4): 1 = 15 dB";
+    const char* const expected =
+        "register 3: 00d6\n"
+        "TSAtt (bits 15..14): 0 = 18 dB\n"
+        "PCSen (bit 13): 0 = high\n"
+        "TDbtS (bits 12..10): 0 = 0 dB\n"
+        "RDbtS (bits 9..8): 0 = 0 dB\n"
+        "TSThd (bits 7..6): 3 = 18 dB\n"
+        "TSBias (bits 5..4): 1 = 15 dB";
     CRegisterDlg* dialog = OpenRegisterDetails();
     BoardReports(3, "00d6");
     EXPECT_EQ(TipOf(Control(kIdRegister3Label)), expected);
@@ -266,7 +269,8 @@ TEST_F(FieldTipsTest, EveryFieldBoundControlHasItsFieldsTip)
         const std::string field = FieldOfTip(tip);
         if (const auto match = word.match(text); match.hasMatch() && qobject_cast<QLabel*>(widget))
         {
-            EXPECT_EQ(FirstLine(tip), "register " + match.captured(1).toStdString() + ": " + match.captured(2).toStdString());
+            EXPECT_EQ(FirstLine(tip),
+                      "register " + match.captured(1).toStdString() + ": " + match.captured(2).toStdString());
             ++words;
             continue;
         }
@@ -340,7 +344,7 @@ TEST_F(FieldTipsTest, EveryRegsItemHasItsFieldsTip)
                 menus.push_back(submenu);
             const QList<QAction*> children = submenu ? submenu->actions() : QList<QAction*>{};
             if (submenu && std::none_of(children.begin(), children.end(),
-                                         [](QAction* pChild) { return pChild->actionGroup() != nullptr; }))
+                                        [](QAction* pChild) { return pChild->actionGroup() != nullptr; }))
             {
                 // A block's menu, without value items, sets no field of its own.
                 EXPECT_EQ(tip, "");
@@ -385,14 +389,16 @@ TEST_F(FieldTipsTest, EveryBitBoxHasItsBitsTip)
             const std::string field = match.captured(1).toStdString();
             const std::string bit = match.captured(2).toStdString();
             SCOPED_TRACE(box->text().toStdString());
-            EXPECT_TRUE(FirstLine(tip).starts_with(bit.empty() ? field + " (register " : "bit " + bit + " of " + field + " (register "))
+            EXPECT_TRUE(FirstLine(tip).starts_with(bit.empty() ? field + " (register "
+                                                               : "bit " + bit + " of " + field + " (register "))
                 << tip;
             EXPECT_EQ(FieldOfTip(tip, 1), field) << tip;
             ++boxes;
         }
         else if (auto* wordLabel = qobject_cast<QLabel*>(widget))
         {
-            EXPECT_TRUE(FirstLine(tip).starts_with("register ") && FirstLine(tip).ends_with(": " + wordLabel->text().toStdString()))
+            EXPECT_TRUE(FirstLine(tip).starts_with("register ") &&
+                        FirstLine(tip).ends_with(": " + wordLabel->text().toStdString()))
                 << tip;
             ++words;
         }

@@ -30,10 +30,7 @@ protected:
     }
     QPoint CentreOf(int id) const { return m_pView->Control(id)->geometry().center(); }
 
-    std::string ConsoleText() const
-    {
-        return m_pView->GetDebuggerDlg()->OutputEdit()->toPlainText().toStdString();
-    }
+    std::string ConsoleText() const { return m_pView->GetDebuggerDlg()->OutputEdit()->toPlainText().toStdString(); }
 };
 
 TEST_F(PanelDialogs, ClicksOpenTheDialogsTheyAimAt)

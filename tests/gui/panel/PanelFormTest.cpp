@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -93,9 +93,11 @@ TEST(PanelTables, MenuRadioGroupsWithGapsListTheirItemsByValue)
     for (const SDisplayRow& row : DisplayTable())
         groups[row.pszField] = row.menuRadios;
     EXPECT_EQ(groups["RSThd"], (std::vector<std::vector<int>>{{32777, 32779, 32780}}));
-    EXPECT_EQ(groups["TVol"], (std::vector<std::vector<int>>{{32905, 32906, 32907, 32908, 32909, 32910, 32911, 32912,
-                                                               32913, 32914, 32915, 32917, 32919, 32922, 32923, 32924}}));
-    EXPECT_EQ(groups["Taps"], (std::vector<std::vector<int>>{{32821, 32822, 32823, 32824}, {32837, 32838, 32839, 32840}}));
+    EXPECT_EQ(groups["TVol"],
+              (std::vector<std::vector<int>>{{32905, 32906, 32907, 32908, 32909, 32910, 32911, 32912, 32913, 32914,
+                                              32915, 32917, 32919, 32922, 32923, 32924}}));
+    EXPECT_EQ(groups["Taps"],
+              (std::vector<std::vector<int>>{{32821, 32822, 32823, 32824}, {32837, 32838, 32839, 32840}}));
     ASSERT_EQ(groups["RVol"].size(), 1u);
     EXPECT_EQ(groups["RVol"][0].front(), 32884);
     EXPECT_EQ(groups["RVol"][0].back(), 32899);
@@ -124,8 +126,13 @@ TEST_F(PanelForm, ControlsSitAtTheirDialogUnitRectangles)
     };
     // Lists are one line high when closed, whatever their drop-down extent.
     const SCase cases[] = {
-        {1138, 176, 25, 68, 15}, {1086, 260, 15, 59, 10}, {1121, 254, 73, 101, 75}, {1131, 171, 197, 156, 18},
-        {1106, 260, 105, 80, 8}, {105, 13, 26, 42, CPanelForm::kListHeightDlu}, {103, 107, 26, 45, CPanelForm::kListHeightDlu},
+        {1138, 176, 25, 68, 15},
+        {1086, 260, 15, 59, 10},
+        {1121, 254, 73, 101, 75},
+        {1131, 171, 197, 156, 18},
+        {1106, 260, 105, 80, 8},
+        {105, 13, 26, 42, CPanelForm::kListHeightDlu},
+        {103, 107, 26, 45, CPanelForm::kListHeightDlu},
         {1134, 363, 18, 50, 10},
     };
     for (const SCase& c : cases)
@@ -186,17 +193,15 @@ TEST(PanelFirstDisplay, PlaceholdersUntilTheInitialUpdateThenModelValues)
     Pump();
     // The start-up words: a400 2a02 0004 0006 0008 000a.
     const std::map<int, std::string> expected = {
-        {1122, "Reg 0: a400"}, {1125, "Reg 1: 2a02"}, {1127, "Reg 2: 0004"},
-        {1123, "Reg 3: 0006"}, {1126, "Reg 4: 0008"}, {1128, "Reg 5: 000a"},
-        {1111, "Mic: enabled"}, {1109, "GB: 0.38 dB/ms"}, {1113, "RVol: +18 dB"},
-        {1112, "TVol: 0 dB"}, {1092, "Taps (NEC): 24 ms"}, {1108, "Taps (AEC): 39.5 ms"},
-        {1093, "AuNECD: enabled"}, {1087, "RSThd: 6 dB"}, {1105, "NseRmp: 3 dB/s"},
-        {1100, "HDly: 200 ms"}, {1101, "HHold: disabled"}, {1096, "TDSRmp: slow"},
-        {1099, "TSMde: squelch"}, {1097, "TSAtt: 18 dB"}, {1110, "PCSen: high"},
-        {1095, "TDbtS: 0 dB"}, {1094, "TSThd: 15 dB"}, {1098, "TSBias: 18 dB"},
-        {1106, "AErle: 24 dB"}, {1107, "AFNse: zero"}, {1090, "NErle: 24 dB"},
-        {1091, "NFNse: zero"}, {1104, "THDet: 6 dB"}, {1103, "RHDet: 6 dB"},
-        {1102, "IdlTx: disabled"}, {1088, "RDbtS: 0 dB"}, {1089, "RDSRmp: slow"},
+        {1122, "Reg 0: a400"},     {1125, "Reg 1: 2a02"},  {1127, "Reg 2: 0004"},       {1123, "Reg 3: 0006"},
+        {1126, "Reg 4: 0008"},     {1128, "Reg 5: 000a"},  {1111, "Mic: enabled"},      {1109, "GB: 0.38 dB/ms"},
+        {1113, "RVol: +18 dB"},    {1112, "TVol: 0 dB"},   {1092, "Taps (NEC): 24 ms"}, {1108, "Taps (AEC): 39.5 ms"},
+        {1093, "AuNECD: enabled"}, {1087, "RSThd: 6 dB"},  {1105, "NseRmp: 3 dB/s"},    {1100, "HDly: 200 ms"},
+        {1101, "HHold: disabled"}, {1096, "TDSRmp: slow"}, {1099, "TSMde: squelch"},    {1097, "TSAtt: 18 dB"},
+        {1110, "PCSen: high"},     {1095, "TDbtS: 0 dB"},  {1094, "TSThd: 15 dB"},      {1098, "TSBias: 18 dB"},
+        {1106, "AErle: 24 dB"},    {1107, "AFNse: zero"},  {1090, "NErle: 24 dB"},      {1091, "NFNse: zero"},
+        {1104, "THDet: 6 dB"},     {1103, "RHDet: 6 dB"},  {1102, "IdlTx: disabled"},   {1088, "RDbtS: 0 dB"},
+        {1089, "RDSRmp: slow"},
     };
     for (const auto& [id, shown] : expected)
         EXPECT_EQ(text(id), shown) << id;

@@ -209,9 +209,7 @@ TEST_F(PanelWire, BoardLinesReachTheConsoleFromTheReceiveThread)
     ASSERT_TRUE(m_pView->GetDebuggerDlg()->HasWindow());
     ASSERT_TRUE(m_pty.Write("hello from the board\r\n"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return m_pView->GetDebuggerDlg()->OutputEdit()->toPlainText().contains("-> hello from the board");
-        },
+        [&] { return m_pView->GetDebuggerDlg()->OutputEdit()->toPlainText().contains("-> hello from the board"); },
         kDeadlineMs));
 }
 
@@ -406,7 +404,8 @@ TEST_F(PanelWire, AccessibleActionsActAsClicks)
         EXPECT_EQ(accessible->state().checked != 0, IsChecked(Control(c.id))) << c.id;
     }
     m_pty.ClearReceived();
-    QAccessible::queryAccessibleInterface(Control(1130))->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    QAccessible::queryAccessibleInterface(Control(1130))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(WaitForWire("rd\r"), "rd\r");
 }

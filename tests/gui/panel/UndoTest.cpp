@@ -3,12 +3,12 @@
 // after each step.
 #include "support/ViewFixture.h"
 
-#include "support/BoardProcess.h"
-#include "console/DebuggerDlg.h"
 #include "console/ControlIds.h"
+#include "console/DebuggerDlg.h"
 #include "link/BoardLink.h"
 #include "panel/DisplayTable.h"
 #include "regdialog/RegisterDlg.h"
+#include "support/BoardProcess.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -57,8 +57,8 @@ protected:
     bool Settle()
     {
         const CBoardLink& link = *Processor().GetBoardLink();
-        return PumpUntil([&] { return link.GetLinesAnswered() == link.GetLinesSent(); })
-               && PumpUntil([&] { return PanelShowsTheWords(); });
+        return PumpUntil([&] { return link.GetLinesAnswered() == link.GetLinesSent(); }) &&
+               PumpUntil([&] { return PanelShowsTheWords(); });
     }
     bool PanelShowsTheWords()
     {
@@ -146,7 +146,7 @@ TEST_F(UndoTest, SliderDragIsOneStep)
     const QPoint from = testsupport::SliderHandleCentre(slider);
     QTest::mousePress(slider, Qt::LeftButton, {}, from);
     for (int x = from.x(); x >= 0; x -= 4)
-        {
+    {
         QTest::mouseMove(slider, QPoint(x, from.y()));
         Pump();
     }

@@ -9,13 +9,13 @@
 #include "support/Pump.h"
 
 #include "app/ConnectionIndicator.h"
-#include "panel/SFView.h"
-#include "engine/CommandProcessor.h"
 #include "app/MainFrame.h"
 #include "app/MenuBarCorner.h"
 #include "console/DebuggerDlg.h"
+#include "engine/CommandProcessor.h"
 #include "link/BoardLink.h"
 #include "panel/MainMenu.h"
+#include "panel/SFView.h"
 
 #include <QAction>
 #include <QMenu>
@@ -38,9 +38,9 @@ class ConnectionIndicatorTest : public ::testing::Test
 {
 protected:
     explicit ConnectionIndicatorTest(std::vector<std::string> boardArgs = {})
-        : m_link((m_dir.Path() / "board").string()),
-          m_com1("VXB2710_COM1", m_link),
-          m_com2("VXB2710_COM2", (m_dir.Path() / "absent").string())
+        : m_link((m_dir.Path() / "board").string())
+        , m_com1("VXB2710_COM1", m_link)
+        , m_com2("VXB2710_COM2", (m_dir.Path() / "absent").string())
     {
         boardArgs.insert(boardArgs.end(), {"--link", m_link});
         m_pBoard = std::make_unique<CBoardProcess>(boardArgs);
@@ -89,7 +89,8 @@ TEST_F(ConnectionIndicatorTest, FollowsThePortWhateverChangedIt)
 
     // Synchronize: the board answers with all six words.
     m_pFrame->OnCommand(1130);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": open"); })) << Text().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": open"); }))
+        << Text().toStdString();
     EXPECT_EQ(Level(), EConnectionLevel::Good);
 
     // Commands on the GUI thread show at once, without the event loop.
@@ -103,8 +104,8 @@ TEST_F(ConnectionIndicatorTest, FollowsThePortWhateverChangedIt)
 
     Processor().RunCommand("open 2");
     EXPECT_EQ(Text(), QStringLiteral("COM2: not open, last write failed"));
-    EXPECT_TRUE(m_pIndicator->toolTip().startsWith(
-        QStringLiteral("Unable to open COM2 (%1): No such device").arg(QString::fromStdString(m_dir.Path() / "absent"))))
+    EXPECT_TRUE(m_pIndicator->toolTip().startsWith(QStringLiteral("Unable to open COM2 (%1): No such device")
+                                                       .arg(QString::fromStdString(m_dir.Path() / "absent"))))
         << m_pIndicator->toolTip().toStdString();
 
     // The Port menu: a new connection, not read again yet.
@@ -163,7 +164,8 @@ protected:
 TEST_F(LostDeviceTest, ShowsTheDeviceLostByTheReceiveThread)
 {
     Processor().RunCommand("ver");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": device lost"); })) << Text().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Text() == Named() + QStringLiteral(": device lost"); }))
+        << Text().toStdString();
     EXPECT_EQ(Level(), EConnectionLevel::Bad);
     // The port is still the program's, waiting for its device.
     EXPECT_TRUE(Marked(32771));

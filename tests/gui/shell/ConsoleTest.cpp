@@ -6,12 +6,12 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QRegion>
 #include <QScreen>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -57,10 +57,7 @@ protected:
         return m_pConsole->InputEdit()->text();
     }
 
-    QString PaneText() const
-    {
-        return m_pConsole->OutputEdit()->toPlainText();
-    }
+    QString PaneText() const { return m_pConsole->OutputEdit()->toPlainText(); }
 
     // The length the pane would have with "\r\n" between its lines.
     int PaneLengthWithCrLf() const
@@ -161,7 +158,9 @@ TEST_F(ConsoleTest, EnterInTheOutputPaneRunsTheEntryLine)
 
 TEST_F(ConsoleTest, ControlCharactersAreShownWithoutBreakingLines)
 {
-    m_pConsole->PrintText(1, "a\x01" "b\tc\x7f\r");
+    m_pConsole->PrintText(1,
+                          "a\x01"
+                          "b\tc\x7f\r");
     m_pConsole->PrintText(0, "two\r\nlines\n");
     m_pConsole->PrintText(1, "cr\rinside");
     const QString expected = QStringLiteral("a\\x01b\tc\\x7f\ntwo\nlines\ncr\\x0dinside\n");
@@ -177,19 +176,27 @@ TEST_F(ConsoleTest, TextTheFontCanDrawShowsAsTextEveryOtherByteAsItsHexCode)
         QString shown;
     };
     const SCase cases[] = {
-        {"20 \xc2\xb0" "C, 5 \xc2\xb5s, caf\xc3\xa9", QStringLiteral("20 \u00b0C, 5 \u00b5s, caf\u00e9")},
+        {"20 \xc2\xb0"
+         "C, 5 \xc2\xb5s, caf\xc3\xa9",
+         QStringLiteral("20 \u00b0C, 5 \u00b5s, caf\u00e9")},
         {"\xce\xa9 \xd0\x96", QStringLiteral("\u03a9 \u0416")},
         // Not UTF-8: a stray byte, an overlong form, a surrogate, a cut-off
         // sequence.
-        {"a\xff" "b", QStringLiteral("a\\xffb")},
+        {"a\xff"
+         "b",
+         QStringLiteral("a\\xffb")},
         {"\xc0\x80", QStringLiteral("\\xc0\\x80")},
         {"\xed\xa0\x80", QStringLiteral("\\xed\\xa0\\x80")},
         {"x\xe4\xb8", QStringLiteral("x\\xe4\\xb8")},
         // UTF-8, but no text for this pane: a character of another font,
         // format and separator characters.
         {"\xe4\xb8\xad", QStringLiteral("\\xe4\\xb8\\xad")},
-        {"\xe2\x80\xae" "ab", QStringLiteral("\\xe2\\x80\\xaeab")},
-        {"1\xe2\x80\xa8" "2", QStringLiteral("1\\xe2\\x80\\xa82")},
+        {"\xe2\x80\xae"
+         "ab",
+         QStringLiteral("\\xe2\\x80\\xaeab")},
+        {"1\xe2\x80\xa8"
+         "2",
+         QStringLiteral("1\\xe2\\x80\\xa82")},
         {"\xc2\x85", QStringLiteral("\\xc2\\x85")},
     };
     for (const SCase& c : cases)
@@ -282,7 +289,8 @@ TEST_F(ConsoleTest, ResizingStretchesTheEntryAndThePane)
     window->resize(900, 700);
     QCoreApplication::processEvents();
     const int bottom = entry.top() + entry.height();
-    EXPECT_EQ(m_pConsole->InputEdit()->geometry(), QRect(entry.topLeft(), QSize(900 - 2 * entry.left(), entry.height())));
+    EXPECT_EQ(m_pConsole->InputEdit()->geometry(),
+              QRect(entry.topLeft(), QSize(900 - 2 * entry.left(), entry.height())));
     EXPECT_EQ(m_pConsole->OutputEdit()->geometry(),
               QRect(paneTopLeft, QSize(900 - 2 * entry.left(), 700 - 2 * entry.top() - bottom)));
 }
@@ -394,8 +402,16 @@ TEST_F(ConsoleTest, ReopenedWindowsComeBackWhereTheyWereUnlessThatIsOffEveryScre
         bool bSizable;
     };
     const SCase cases[] = {
-        {[this] { m_pConsole->Open(); return m_pConsole->Window(); }, true},
-        {[this] { m_pView->GetRegisterDlg()->Open(); return m_pView->GetRegisterDlg()->Window(); }, false},
+        {[this] {
+             m_pConsole->Open();
+             return m_pConsole->Window();
+         },
+         true},
+        {[this] {
+             m_pView->GetRegisterDlg()->Open();
+             return m_pView->GetRegisterDlg()->Window();
+         },
+         false},
     };
     for (const SCase& c : cases)
     {

@@ -80,10 +80,10 @@ TEST(RegisterDlgTable, BoxesFollowTheBitLabelRule)
         int nBitInField;
     };
     const SCase cases[] = {
-        {1003, "Mic", "Mic", 0},       {1005, "GB1", "GB", 1},         {1007, "RVol3", "RVol", 3},
-        {1010, "RVol0", "RVol", 0},    {1014, "TSMde", "TSMde", 0},    {1015, "THDet1", "THDet", 1},
-        {1042, "TDbtS2", "TDbtS", 2},  {1044, "TDbtS0", "TDbtS", 0},   {1050, "TSBias0", "TSBias", 0},
-        {1063, "HwlD", "HwlD", 0},     {1074, "NSdt0", "NSdt", 0},
+        {1003, "Mic", "Mic", 0},      {1005, "GB1", "GB", 1},       {1007, "RVol3", "RVol", 3},
+        {1010, "RVol0", "RVol", 0},   {1014, "TSMde", "TSMde", 0},  {1015, "THDet1", "THDet", 1},
+        {1042, "TDbtS2", "TDbtS", 2}, {1044, "TDbtS0", "TDbtS", 0}, {1050, "TSBias0", "TSBias", 0},
+        {1063, "HwlD", "HwlD", 0},    {1074, "NSdt0", "NSdt", 0},
     };
     for (const SCase& c : cases)
     {

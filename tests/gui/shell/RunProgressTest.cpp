@@ -42,11 +42,11 @@ namespace
 struct SPaint
 {
     std::string strText;
-    bool bFits = false;       // the whole text inside the label, the label inside the menu bar
-    int nEchoes = 0;          // script lines echoed on the console so far
-    bool bBoardLine = false;  // a board line ("-> ...") on the console
-    int nViewPaints = 0;      // paints of the panel so far in this run
-    int nAECD = 0;            // the field that a click posted during the run toggles
+    bool bFits = false;      // the whole text inside the label, the label inside the menu bar
+    int nEchoes = 0;         // script lines echoed on the console so far
+    bool bBoardLine = false; // a board line ("-> ...") on the console
+    int nViewPaints = 0;     // paints of the panel so far in this run
+    int nAECD = 0;           // the field that a click posted during the run toggles
 };
 
 // Records every paint of the label and counts the panel's.
@@ -82,10 +82,10 @@ protected:
         int menusEnd = 0;
         for (QAction* pAction : pMenuBar->actions())
             menusEnd = std::max(menusEnd, pMenuBar->actionGeometry(pAction).right());
-        paint.bFits = m_label.isVisible() && m_label.fontMetrics().horizontalAdvance(m_label.text()) <= m_label.width()
-                      && pCorner->rect().contains(m_label.geometry())
-                      && pCorner->findChild<CConnectionIndicator*>()->isHidden()
-                      && pMenuBar->rect().contains(pCorner->geometry()) && pCorner->x() > menusEnd;
+        paint.bFits =
+            m_label.isVisible() && m_label.fontMetrics().horizontalAdvance(m_label.text()) <= m_label.width() &&
+            pCorner->rect().contains(m_label.geometry()) && pCorner->findChild<CConnectionIndicator*>()->isHidden() &&
+            pMenuBar->rect().contains(pCorner->geometry()) && pCorner->x() > menusEnd;
         const QString console = Console();
         paint.nEchoes = static_cast<int>(console.count(QStringLiteral(".txt> ")));
         paint.bBoardLine = console.contains(QStringLiteral("-> "));
@@ -126,8 +126,9 @@ class RunProgressTest : public ::testing::Test
 {
 protected:
     RunProgressTest()
-        : m_link((m_dir.Path() / "board").string()), m_com1("VXB2710_COM1", m_link),
-          m_board(std::vector<std::string>{"--link", m_link})
+        : m_link((m_dir.Path() / "board").string())
+        , m_com1("VXB2710_COM1", m_link)
+        , m_board(std::vector<std::string>{"--link", m_link})
     {
         m_platform.m_mapSettings["Comm/Port"] = 1;
         // "delay" waits for real, so that the board's answers arrive during the run.
@@ -171,8 +172,8 @@ protected:
     bool Gone()
     {
         const auto gone = [this] {
-            return m_pLabel->isHidden() && m_pLabel->text().isEmpty()
-                   && m_pFrame->GetCorner()->findChild<CConnectionIndicator*>()->isVisible();
+            return m_pLabel->isHidden() && m_pLabel->text().isEmpty() &&
+                   m_pFrame->GetCorner()->findChild<CConnectionIndicator*>()->isVisible();
         };
         const bool now = gone();
         testsupport::Pump();
@@ -201,10 +202,10 @@ TEST_F(RunProgressTest, ConsoleRunShowsEachLineBeforeItRunsAndHoldsBoardLinesAnd
         const QPointF centre = QPointF(pBox->rect().center());
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         {
-            QCoreApplication::postEvent(pBox, new QMouseEvent(type, centre, pBox->mapToGlobal(centre), Qt::LeftButton,
-                                                              type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                               : Qt::NoButton,
-                                                              Qt::NoModifier));
+            QCoreApplication::postEvent(
+                pBox,
+                new QMouseEvent(type, centre, pBox->mapToGlobal(centre), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
         }
     };
     const int aecd = Processor().GetBitfield("AECD", 1);
@@ -278,10 +279,10 @@ TEST_F(RunProgressTest, NestedRunsShowTheInnerOneAndTheLabelGoesAfterFailures)
     WriteFile("outer.txt", "bogus\nscript inner.txt\nscript missing.txt\n  \n");
     WriteFile("inner.txt", "ver\nset Nope 1\n");
     Type("script outer.txt");
-    EXPECT_EQ(m_pRecorder->Texts(),
-              (std::vector<std::string>{"outer.txt: 1 of 4", "outer.txt: 2 of 4", "inner.txt: 1 of 2",
-                                        "inner.txt: 2 of 2", "outer.txt: 2 of 4", "outer.txt: 3 of 4",
-                                        "outer.txt: 4 of 4"}));
+    EXPECT_EQ(
+        m_pRecorder->Texts(),
+        (std::vector<std::string>{"outer.txt: 1 of 4", "outer.txt: 2 of 4", "inner.txt: 1 of 2", "inner.txt: 2 of 2",
+                                  "outer.txt: 2 of 4", "outer.txt: 3 of 4", "outer.txt: 4 of 4"}));
     for (const SPaint& paint : m_pRecorder->m_aPaints)
     {
         EXPECT_TRUE(paint.strText.empty() || paint.bFits) << paint.strText;

@@ -47,11 +47,11 @@ class SerialPortsTest : public ::testing::Test
 {
 protected:
     SerialPortsTest()
-        : m_byId(m_dir.Path() / "by-id"),
-          m_com1("VXB2710_COM1", m_pty1.SlavePath()),
-          m_com2("VXB2710_COM2", ""),
-          m_com3("VXB2710_COM3", ""),
-          m_com4("VXB2710_COM4", "")
+        : m_byId(m_dir.Path() / "by-id")
+        , m_com1("VXB2710_COM1", m_pty1.SlavePath())
+        , m_com2("VXB2710_COM2", "")
+        , m_com3("VXB2710_COM3", "")
+        , m_com4("VXB2710_COM4", "")
     {
         std::filesystem::create_directories(m_byId);
         m_stableName = (m_byId / "usb-Test_Board_A123-if00-port0").string();
@@ -145,19 +145,20 @@ TEST_F(SerialPortsTest, ListPortsReport)
 
     const QString pty1 = QString::fromStdString(m_pty1.SlavePath());
     const QString expected =
-        QStringLiteral("Serial devices:\n"
-                       "  /dev/ttyUSB0\n"
-                       "      by-id: /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n"
-                       "      vendor: FTDI\n"
-                       "      product: FT232R USB UART\n"
-                       "      serial number: A50285BI\n"
-                       "      USB VID:PID: 0403:6001\n"
-                       "  %1\n"
-                       "      named by: VXB2710_COM1\n"
-                       "Ports:\n"
-                       "  COM1  %1  (environment VXB2710_COM1)\n"
-                       "  COM2  %2  (setting Device2; now %3)\n"
-                       "  COM3  /dev/serial/by-id/unplugged  (setting Device3; not present)\n")
+        QStringLiteral(
+            "Serial devices:\n"
+            "  /dev/ttyUSB0\n"
+            "      by-id: /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n"
+            "      vendor: FTDI\n"
+            "      product: FT232R USB UART\n"
+            "      serial number: A50285BI\n"
+            "      USB VID:PID: 0403:6001\n"
+            "  %1\n"
+            "      named by: VXB2710_COM1\n"
+            "Ports:\n"
+            "  COM1  %1  (environment VXB2710_COM1)\n"
+            "  COM2  %2  (setting Device2; now %3)\n"
+            "  COM3  /dev/serial/by-id/unplugged  (setting Device3; not present)\n")
             .arg(pty1, QString::fromStdString(m_stableName), QString::fromStdString(m_pty2.SlavePath()));
     const QString text = ListPortsText({usb, pty}, mappings);
     EXPECT_EQ(text.left(expected.size()), expected);
@@ -223,8 +224,8 @@ TEST_F(SerialPortsWindowTest, ChoicesAreKeptAsSettingsAndOpenOpensTheRow)
 {
     // This window looks for stable names in the test's by-id folder.
     m_pDlg->close();
-    m_pDlg = new CSerialPortsDlg(m_pFrame->GetView(), &m_platform, m_pFrame, {},
-                                 QString::fromStdString(m_byId.string()));
+    m_pDlg =
+        new CSerialPortsDlg(m_pFrame->GetView(), &m_platform, m_pFrame, {}, QString::fromStdString(m_byId.string()));
     m_pDlg->show();
 
     // A device picked from the list is kept by its stable name.

@@ -5,18 +5,16 @@
 #include "app/MainFrame.h"
 #include "app/VXB2710App.h"
 #include "console/DebuggerDlg.h"
-#include "panel/PanelForm.h"
 #include "panel/MainMenu.h"
+#include "panel/PanelForm.h"
 #include "regdialog/RegisterDlg.h"
 
 #include "Version.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -29,6 +27,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -59,15 +59,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
     }
 
-    void TearDown() override
-    {
-        m_pApp.reset();
-    }
+    void TearDown() override { m_pApp.reset(); }
 
-    CVX2710SFView* View() const
-    {
-        return m_pFrame->GetView();
-    }
+    CVX2710SFView* View() const { return m_pFrame->GetView(); }
 
     CTempDir m_dir;
     CPseudoTerminal m_com1;
@@ -93,7 +87,8 @@ TEST_F(ShellTest, MainWindowIsCaptionedMenuAndViewOnly)
 TEST_F(ShellTest, WindowIconIsRenderedFromTheSvgAtEveryThemeSize)
 {
     const QIcon icon = QApplication::windowIcon();
-    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    EXPECT_EQ(icon.availableSizes(),
+              (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
     // The tile's blue fills the middle of the left edge; the corner stays clear.
     const QImage image = icon.pixmap(64, 64).toImage();
     EXPECT_EQ(image.pixelColor(4, 32), QColor(0x30, 0x8c, 0xc6));
@@ -260,7 +255,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        QSettings settings(m_home.filePath("Local AppWizard-Generated Applications/VXB2710.conf"), QSettings::IniFormat);
+        QSettings settings(m_home.filePath("Local AppWizard-Generated Applications/VXB2710.conf"),
+                           QSettings::IniFormat);
         settings.setValue("Comm/Port", 1);
         settings.sync();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -294,7 +290,8 @@ protected:
 
     int StoredPort() const
     {
-        QSettings settings(m_home.filePath("Local AppWizard-Generated Applications/VXB2710.conf"), QSettings::IniFormat);
+        QSettings settings(m_home.filePath("Local AppWizard-Generated Applications/VXB2710.conf"),
+                           QSettings::IniFormat);
         return settings.value("Comm/Port").toInt();
     }
 

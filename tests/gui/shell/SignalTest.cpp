@@ -88,10 +88,7 @@ protected:
         return QSettings(m_home.filePath("Local AppWizard-Generated Applications/VXB2710.conf"), QSettings::IniFormat);
     }
 
-    int StoredPort() const
-    {
-        return SettingsFile().value("Comm/Port").toInt();
-    }
+    int StoredPort() const { return SettingsFile().value("Comm/Port").toInt(); }
 
     // Starts the program, which opens COM2 and then waits: the windowed
     // program in its event loop, batch mode in a script of the given lines.
