@@ -6,6 +6,7 @@
 #include "FaultSupport.h"
 
 #include "engine/CommandProcessor.h"
+#include "link/BoardLink.h"
 #include "link/SerialLog.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,16 @@ TEST(BankRaceTest, EchoedWordsAndUiChangesMeetInTheBank)
         processor.GetRegister(1, word, 1);
     }
     // Each "set" prints "Sent command: ...", its success line and, when the
-    // board's echo comes back, "-> wr ...". Once every echo is in, each has
-    // stored its word and the last ones are the words sent last.
+    // board's echo comes back, "-> wr ...". The link shows a run of received
+    // lines before it stores their words, so the last line shown does not
+    // mean its word is in; each prompt is counted after the word before it,
+    // so once every sent line is answered every echo has stored its word and
+    // the last ones are the words sent last.
     const std::size_t expected = before + 3 * 2 * kRounds;
     EXPECT_TRUE(WaitFor([&] { return window.Count() >= expected; })) << window.Count() << " of " << expected;
+    const CBoardLink& link = *processor.GetBoardLink();
+    EXPECT_TRUE(WaitFor([&] { return link.GetLinesAnswered() == link.GetLinesSent(); }))
+        << link.GetLinesAnswered() << " of " << link.GetLinesSent() << " lines answered";
     EXPECT_EQ(window.Count(), expected);
     EXPECT_EQ(processor.GetBitfield("RVol", 1), value);
     EXPECT_EQ(processor.GetBitfield("TVol", 1), 15 - value);
