@@ -1,7 +1,8 @@
 #include "TerminalProgress.h"
 
+#include "engine/ExclusiveFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -58,14 +59,5 @@ void CTerminalProgress::Write(const std::string& text)
 {
     // Nothing to be done about a terminal that went away: batch mode's real
     // output is on standard output.
-    std::size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t n = ::write(m_fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    WriteWhole(m_fd, text);
 }
