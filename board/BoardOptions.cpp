@@ -154,6 +154,11 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
             if (!flag(options.bFloodSession, true))
                 return EParseResult::Error;
         }
+        else if (name == "--write-lines")
+        {
+            if (!flag(options.bWriteLines, true))
+                return EParseResult::Error;
+        }
         else if (name == "--drop-cr")
         {
             if (!flag(options.bDropCr, true))
@@ -190,6 +195,11 @@ EParseResult ParseBoardOptions(const std::vector<std::string>& args, SBoardOptio
         strError = "options --flood-random and --flood-session exclude each other";
         return EParseResult::Error;
     }
+    if (options.bWriteLines && options.nBaud == 0)
+    {
+        strError = "option --write-lines needs --baud N (unpaced output already goes out as the reader takes it)";
+        return EParseResult::Error;
+    }
     return EParseResult::Run;
 }
 
@@ -208,6 +218,11 @@ std::string BoardHelpText(const std::string& strProgram)
            "  --no-echo          start with echo off (as after \"echo_off\")\n"
            "  --baud N           send at the pace of an N bit/s line (N/10 bytes per\n"
            "                     second); default: as fast as the reader takes it\n"
+           "  --write-lines      with --baud: write each line in one write once its\n"
+           "                     last byte is due, instead of a byte or two at a time\n"
+           "                     as a UART sends (the same average rate); a line runs\n"
+           "                     through its line feed, a prompt '>' at a line's start\n"
+           "                     goes by itself, at most 256 bytes go in one write\n"
            "  --flood N          when a program first opens the port, send N bytes of\n"
            "                     board chatter: text lines with stray prompts, empty\n"
            "                     lines and runs of line ends, but no register reports;\n"

@@ -12,6 +12,9 @@ struct SBoardOptions
     std::string strRecord;
     // Line speed in bits per second; 0 sends as fast as the reader takes it.
     std::uint32_t nBaud = 0;
+    // With nBaud: each line goes out in one write once its last byte is due,
+    // instead of a byte or two at a time as a UART sends.
+    bool bWriteLines = false;
     std::uint64_t nFloodBytes = 0;
     bool bFloodRandom = false;
     bool bFloodSession = false;

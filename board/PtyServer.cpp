@@ -22,6 +22,9 @@ namespace
 // to one read stay small.
 constexpr std::size_t kReadChunk = 4096;
 constexpr std::size_t kWriteChunk = 16384;
+// A board line is far shorter; random bytes or a lost line feed must not
+// make one write of everything queued.
+constexpr std::size_t kLineWriteCap = 256;
 // No more input is taken while this much output waits: a PC that does not
 // read stalls the board, as a full UART buffer would.
 constexpr std::size_t kOutputCap = 256 * 1024;
@@ -409,20 +412,39 @@ void CPtyServer::Enqueue(const std::string& str)
     m_faults.Apply(m_strOut, from);
 }
 
+// With --write-lines, what goes out in one write: through the next line
+// feed; a prompt at the start alone, as the firmware writes it before
+// waiting for input; at most kLineWriteCap bytes without a line feed.
+std::size_t CPtyServer::NextLine() const
+{
+    const char* pStart = m_strOut.data() + m_nOutPos;
+    const std::size_t nMax = std::min(Pending(), kLineWriteCap);
+    if (nMax > 0 && pStart[0] == '>')
+        return 1;
+    const void* pFeed = std::memchr(pStart, '\n', nMax);
+    return pFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(pFeed) - pStart) + 1 : nMax;
+}
+
 // Bytes the line may carry now: all of them unpaced, else what the line
-// speed allows since the epoch, with at most 10 ms of catching up after the
-// reader stalled (a UART cannot send faster than its speed).
+// speed allows since the epoch, with at most 10 ms (or one line of
+// --write-lines) of catching up after the reader stalled (a UART cannot send
+// faster than its speed). With --write-lines, the next line once its last
+// byte is due, else nothing.
 std::size_t CPtyServer::Allowance(Clock::time_point now)
 {
     if (m_options.nBaud == 0)
         return kWriteChunk;
     const double rate = m_options.nBaud / 10.0;
-    const std::uint64_t burst = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(rate / 100));
+    const std::uint64_t line = m_options.bWriteLines ? NextLine() : 0;
+    const std::uint64_t burst = std::max<std::uint64_t>({1, static_cast<std::uint64_t>(rate / 100), line});
     const double seconds = std::chrono::duration<double>(now - m_epoch).count();
     const std::uint64_t due = static_cast<std::uint64_t>(seconds * rate) + 1;
     if (due > m_nSentSinceEpoch + burst)
         m_nSentSinceEpoch = due - burst;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(due - m_nSentSinceEpoch, kWriteChunk));
+    const std::uint64_t allowed = std::min<std::uint64_t>(due - m_nSentSinceEpoch, kWriteChunk);
+    if (m_options.bWriteLines)
+        return allowed >= line ? static_cast<std::size_t>(line) : 0;
+    return static_cast<std::size_t>(allowed);
 }
 
 int CPtyServer::PollTimeout(Clock::time_point now)
@@ -443,9 +465,10 @@ int CPtyServer::PacedTimeout(Clock::time_point now)
 {
     if (!IsConnected() || Pending() == 0 || Allowance(now) > 0)
         return -1;
-    // Until the next byte is due.
+    // Until the next byte is due, with --write-lines the next line's last.
     const double rate = m_options.nBaud / 10.0;
-    const double dueSeconds = static_cast<double>(m_nSentSinceEpoch) / rate;
+    const std::uint64_t bytes = m_options.bWriteLines ? NextLine() : 1;
+    const double dueSeconds = static_cast<double>(m_nSentSinceEpoch + bytes - 1) / rate;
     const double nowSeconds = std::chrono::duration<double>(now - m_epoch).count();
     return std::max(1, static_cast<int>(std::ceil((dueSeconds - nowSeconds) * 1000.0)));
 }

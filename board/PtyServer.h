@@ -44,6 +44,7 @@ private:
     void EnqueueAnswer(const std::string& str, Clock::time_point now);
     void ReleaseHeld(Clock::time_point now);
     bool WriteMaster();
+    std::size_t NextLine() const;
     std::size_t Allowance(Clock::time_point now);
     int PollTimeout(Clock::time_point now);
     int PacedTimeout(Clock::time_point now);

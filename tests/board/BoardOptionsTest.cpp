@@ -14,6 +14,7 @@ TEST(BoardOptionsTest, DefaultsServePlainly)
     ASSERT_EQ(ParseBoardOptions({}, options, error), EParseResult::Run);
     EXPECT_TRUE(options.strLink.empty());
     EXPECT_EQ(options.nBaud, 0u);
+    EXPECT_FALSE(options.bWriteLines);
     EXPECT_EQ(options.nFloodBytes, 0u);
     EXPECT_EQ(options.dNoise, 0.0);
     EXPECT_FALSE(options.bDropCr);
@@ -27,7 +28,7 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     std::string error;
     ASSERT_EQ(ParseBoardOptions({"--link", "/tmp/x", "--baud=19200", "--flood", "52428800", "--flood-random", "--noise",
                                  "0.25", "--drop-cr", "--hangup-after", "3", "--no-echo", "--seed=7", "--report-opens",
-                                 "--record", "/tmp/wire", "--split-answers", "50"},
+                                 "--record", "/tmp/wire", "--split-answers", "50", "--write-lines"},
                                 options, error),
               EParseResult::Run)
         << error;
@@ -43,6 +44,7 @@ TEST(BoardOptionsTest, ReadsEveryOption)
     EXPECT_TRUE(options.bReportOpens);
     EXPECT_EQ(options.strRecord, "/tmp/wire");
     EXPECT_EQ(options.nSplitMs, 50u);
+    EXPECT_TRUE(options.bWriteLines);
 }
 
 TEST(BoardOptionsTest, HelpListsEveryOption)
@@ -51,9 +53,9 @@ TEST(BoardOptionsTest, HelpListsEveryOption)
     std::string error;
     EXPECT_EQ(ParseBoardOptions({"--baud", "9600", "--help"}, options, error), EParseResult::Help);
     const std::string help = BoardHelpText("vxb2710-board");
-    for (const char* psz :
-         {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--flood-session", "--noise", "--drop-cr",
-          "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record", "--help", "standard input"})
+    for (const char* psz : {"--link", "--no-echo", "--baud", "--flood", "--flood-random", "--flood-session", "--noise",
+                            "--drop-cr", "--hangup-after", "--split-answers", "--seed", "--report-opens", "--record",
+                            "--write-lines", "--help", "standard input"})
         EXPECT_NE(help.find(psz), std::string::npos) << psz;
 }
 
@@ -97,6 +99,9 @@ TEST(BoardOptionsTest, RefusesBadOptions)
         {"--version=1"},
         {"--split-answers", "0"},
         {"--split-answers", "60001"},
+        {"--write-lines"},
+        {"--write-lines", "--flood", "100"},
+        {"--baud", "19200", "--write-lines=yes"},
     };
     for (const auto& args : cases)
     {

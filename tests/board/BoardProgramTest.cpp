@@ -219,7 +219,7 @@ TEST(BoardProgramTest, HelpAndBadOptions)
         EXPECT_EQ(board.GetSlavePath(), "Usage: vxb2710-board [options]");
         EXPECT_EQ(board.WaitExit(10s), 0);
     }
-    for (const char* psz : {"--bogus", "--baud", "--noise=2", "--hangup-after=none"})
+    for (const char* psz : {"--bogus", "--baud", "--noise=2", "--hangup-after=none", "--write-lines"})
     {
         CBoardProcess board({psz}, true);
         EXPECT_TRUE(board.GetSlavePath().empty()) << psz;
@@ -354,4 +354,72 @@ TEST(BoardProgramTest, BaudPacesTheOutput)
     ASSERT_EQ(str.size(), floodBytes);
     // 1920 bytes per second: 960 bytes take half a second.
     EXPECT_GE(elapsed, 450ms);
+}
+
+// With --write-lines the reader gets whole lines per read at the line's
+// rate, and the same bytes as unpaced. Only an upper bound on the rate: a
+// slow machine can make the line slower, never faster.
+TEST(BoardProgramTest, WriteLinesSendsEachLineInOneWrite)
+{
+    struct SCase
+    {
+        const char* pszFlood;
+        const char* pszBaud;
+        std::size_t nBytes;
+        bool bLines;
+    };
+    // Two seconds of session traffic at the real line's speed; one second
+    // of random bytes, mostly without line feeds, in writes of at most 256.
+    const SCase cases[] = {
+        {"--flood-session", "19200", 3840, true},
+        {"--flood-random", "192000", 19200, false},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string bytes = std::to_string(c.nBytes);
+        std::string unpaced;
+        {
+            CBoardProcess board({"--flood", bytes, c.pszFlood});
+            CTestPort port(board.GetSlavePath());
+            ASSERT_TRUE(port.IsOpen()) << c.pszFlood;
+            unpaced = port.ReadBytes(c.nBytes, 30s);
+            ASSERT_EQ(unpaced.size(), c.nBytes) << c.pszFlood;
+        }
+        CBoardProcess board({"--baud", c.pszBaud, "--write-lines", "--flood", bytes, c.pszFlood});
+        CTestPort port(board.GetSlavePath());
+        ASSERT_TRUE(port.IsOpen()) << c.pszFlood;
+        // Where each read ended, and when.
+        std::vector<std::size_t> readEnds;
+        std::vector<std::chrono::steady_clock::time_point> readTimes;
+        const std::string paced = port.ReadUntil(
+            [&](const std::string& str) {
+                if (!str.empty() && (readEnds.empty() || readEnds.back() != str.size()))
+                {
+                    readEnds.push_back(str.size());
+                    readTimes.push_back(std::chrono::steady_clock::now());
+                }
+                return str.size() >= c.nBytes;
+            },
+            60s);
+        ASSERT_EQ(paced, unpaced) << c.pszFlood;
+        ASSERT_GE(readEnds.size(), 2u) << c.pszFlood;
+
+        // What came after the first read (which may hold a backlog), over
+        // the time it took.
+        const double seconds = std::chrono::duration<double>(readTimes.back() - readTimes.front()).count();
+        const double rate = static_cast<double>(c.nBytes - readEnds.front()) / seconds;
+        EXPECT_LE(rate, 1.5 * std::stod(c.pszBaud) / 10) << c.pszFlood;
+
+        if (c.bLines)
+        {
+            // A UART's byte or two per write would end almost no read at a
+            // line end; a rare read split by the kernel is allowed.
+            std::size_t wholeReads = 0;
+            for (std::size_t end : readEnds)
+                wholeReads += paced[end - 1] == '\n' || paced[end - 1] == '>';
+            EXPECT_GE(wholeReads * 10, readEnds.size() * 9) << wholeReads << " of " << readEnds.size();
+        }
+        // Answers still come whole, prompt last.
+        EXPECT_EQ(port.Command("rd 0"), "rd 0\r\nrd 0\r\na400\r\n>") << c.pszFlood;
+    }
 }
