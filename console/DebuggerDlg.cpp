@@ -16,7 +16,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -250,7 +249,7 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     m_bHeldWhole = false;
     m_bShowQueued = false;
     m_bHoldTimer = false;
-    m_lastShown.invalidate();
+    m_cadence = {};
     window->resize(units.X(333), units.Y(195));
     return window;
 }
@@ -316,6 +315,12 @@ QPlainTextEdit* CDebuggerDlg::OutputEdit() const
 int CDebuggerDlg::OutputLength() const
 {
     return m_window.HasWindow() ? m_nOutputChars : 0;
+}
+
+void CDebuggerDlg::SetShowClock(std::unique_ptr<CShowClock> pClock)
+{
+    m_pClock = std::move(pClock);
+    m_cadence = {};
 }
 
 const std::vector<std::string>& CDebuggerDlg::History() const
@@ -469,16 +474,14 @@ void CDebuggerDlg::QueueShow()
 
 void CDebuggerDlg::OnShowDue()
 {
-    // The first line after a quiet spell shows at once; while lines keep
-    // coming the pane is shown at most every kPaintIntervalMs.
-    const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : kPaintIntervalMs;
-    if (since >= kPaintIntervalMs)
+    const int wait = m_cadence.Wait(m_pClock->NowMs());
+    if (wait == 0)
     {
         ShowHeld();
         return;
     }
     m_bHoldTimer = true;
-    QTimer::singleShot(static_cast<int>(kPaintIntervalMs - since), m_edOutput, [this] {
+    m_pClock->CallAfter(wait, m_edOutput, [this] {
         m_bHoldTimer = false;
         ShowHeld();
     });
@@ -504,7 +507,7 @@ void CDebuggerDlg::ShowHeld()
     if (!m_bHeld || !m_edOutput)
         return;
     m_bHeld = false;
-    m_lastShown.start();
+    m_cadence.Shown(m_pClock->NowMs());
     QPlainTextEdit* pane = m_edOutput;
     QWidget* viewport = pane->viewport();
     QScrollBar* bar = pane->verticalScrollBar();

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ShowCadence.h"
 #include "ToolWindow.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QRawFont>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ public:
     static constexpr int kMaxOutput = 32767;
     // Never more than this many before a print, whatever the prints' sizes.
     static constexpr int kHardLimit = 2 * kMaxOutput;
-    // While prints keep coming the pane is painted at most this often.
-    static constexpr int kPaintIntervalMs = 16;
+    // While prints keep coming the pane is painted at most this often at
+    // first, and less often the longer they keep coming.
+    static constexpr int kPaintIntervalMs = CShowCadence::kShortestHoldMs;
     // A hold of more than this many screens of lines paints the pane whole.
     static constexpr int kWholeScreens = 4;
 
@@ -60,6 +62,10 @@ public:
     int OutputLength() const;
     const std::vector<std::string>& History() const;
     int HistoryPos() const;
+
+    // The clock the pane's shows are timed by (the system's unless a test
+    // drives its own).
+    void SetShowClock(std::unique_ptr<CShowClock> pClock);
 
 private:
     friend class CDebuggerWindow;
@@ -110,7 +116,8 @@ private:
     // from the top since.
     int m_nHeldFirstBlock = 0;
     int m_nHeldRemoved = 0;
-    QElapsedTimer m_lastShown;
+    std::unique_ptr<CShowClock> m_pClock = CShowClock::System();
+    CShowCadence m_cadence;
     // Last, so the window goes first: it reports its end to the members above.
     CToolWindowSlot m_window;
 };

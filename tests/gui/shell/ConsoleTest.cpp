@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -626,5 +628,180 @@ TEST_F(ConsoleRepaint, ABurstPaintsThePaneOncePerHoldAndShowsItsText)
         EXPECT_EQ(paints.Paints(CPanePaints::kViewport), 1) << lines;
         EXPECT_TRUE(ShowsItsText()) << lines;
     }
+}
+}
+
+namespace
+{
+// A clock the test moves on by hand; the call it was asked for runs when
+// the time reaches it.
+class CDrivenClock : public CShowClock
+{
+public:
+    qint64 NowMs() const override { return m_nNowMs; }
+
+    void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
+    {
+        EXPECT_FALSE(m_due) << "a second call while one waits";
+        m_nDueMs = m_nNowMs + waitMs;
+        m_pContext = pContext;
+        m_due = std::move(due);
+    }
+
+    void MoveTo(qint64 nowMs)
+    {
+        if (m_due && m_nDueMs <= nowMs)
+        {
+            m_nNowMs = m_nDueMs;
+            const auto due = std::move(m_due);
+            m_due = nullptr;
+            if (m_pContext)
+                due();
+        }
+        m_nNowMs = nowMs;
+    }
+
+private:
+    qint64 m_nNowMs = 0;
+    qint64 m_nDueMs = 0;
+    QPointer<QObject> m_pContext;
+    std::function<void()> m_due;
+};
+
+// The pane's shows: when each came, by the driven clock, how many lines
+// had been printed by then, and how high a band it painted.
+class CShowLog : public QObject
+{
+public:
+    struct SShow
+    {
+        qint64 nAtMs;
+        int nPrinted;
+        int nHeight;
+    };
+
+    CShowLog(QWidget* pViewport, const CDrivenClock& clock, const int& nPrinted)
+        : m_pViewport(pViewport), m_clock(clock), m_nPrinted(nPrinted)
+    {
+        m_pViewport->installEventFilter(this);
+    }
+    ~CShowLog() override { m_pViewport->removeEventFilter(this); }
+
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pObject == m_pViewport && pEvent->type() == QEvent::Paint)
+        {
+            const int height = static_cast<QPaintEvent*>(pEvent)->region().boundingRect().height();
+            m_aShows.push_back({m_clock.NowMs(), m_nPrinted, height});
+        }
+        return false;
+    }
+
+    std::vector<SShow> m_aShows;
+
+private:
+    QWidget* m_pViewport;
+    const CDrivenClock& m_clock;
+    const int& m_nPrinted;
+};
+
+class ConsoleCadence : public ConsoleRepaint
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleRepaint::SetUp();
+        FillPane();
+        auto clock = std::make_unique<CDrivenClock>();
+        m_pClock = clock.get();
+        m_pConsole->SetShowClock(std::move(clock));
+    }
+
+    // A line at nowMs, as a board line comes: printed in a pass of the event
+    // loop, which then ends.
+    void PrintAt(qint64 nowMs)
+    {
+        m_pClock->MoveTo(nowMs);
+        m_pConsole->PrintText(1, Line(m_nPrinted));
+        ++m_nPrinted;
+        QCoreApplication::processEvents();
+    }
+
+    CDrivenClock* m_pClock = nullptr;
+    int m_nPrinted = 0;
+};
+
+TEST_F(ConsoleCadence, TheFirstLineAfterQuietShowsAtOnceAndLaterOnesWithinTheLongestHold)
+{
+    constexpr int kLongest = CShowCadence::kLongestHoldMs;
+    struct SCase
+    {
+        const char* pszWhat;
+        int nApartMs;
+        int nLines;
+    };
+    const SCase cases[] = {
+        {"the board's line rate", 18, 60},
+        {"a flood", 1, 1000},
+        {"lines between the shortest and the longest hold apart", 35, 30},
+        {"lines further apart than the longest hold", 60, 20},
+    };
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    const int row = pane->fontMetrics().lineSpacing();
+    qint64 start = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        // After a quiet spell.
+        start = m_pClock->NowMs() + 10 * kLongest;
+        const int first = m_nPrinted;
+        CShowLog log(pane->viewport(), *m_pClock, m_nPrinted);
+        std::vector<qint64> printedAt;
+        for (int i = 0; i < c.nLines; ++i)
+        {
+            printedAt.push_back(start + qint64{i} * c.nApartMs);
+            PrintAt(printedAt.back());
+            if (i == 0)
+            {
+                // In the pass of the event loop that follows the print.
+                ASSERT_EQ(log.m_aShows.size(), 1U);
+                EXPECT_EQ(log.m_aShows[0].nAtMs, start);
+            }
+        }
+        m_pClock->MoveTo(printedAt.back() + kLongest);
+        const std::vector<CShowLog::SShow>& shows = log.m_aShows;
+        ASSERT_FALSE(shows.empty());
+        EXPECT_EQ(shows.back().nPrinted, m_nPrinted);
+
+        // Every line shows within the longest hold, painting its row.
+        std::size_t show = 0;
+        for (int i = 0; i < c.nLines; ++i)
+        {
+            while (show < shows.size() && shows[show].nPrinted <= first + i)
+                ++show;
+            ASSERT_LT(show, shows.size()) << i;
+            EXPECT_LE(shows[show].nAtMs - printedAt[static_cast<std::size_t>(i)], kLongest) << i;
+        }
+        for (std::size_t k = 0; k < shows.size(); ++k)
+        {
+            const int held = shows[k].nPrinted - (k == 0 ? first : shows[k - 1].nPrinted);
+            EXPECT_GE(shows[k].nHeight, std::min(held * row, pane->viewport()->height() - 2 * row)) << k;
+            // Past the first two holds, at most one show per longest hold.
+            if (k >= 3)
+            {
+                EXPECT_GE(shows[k].nAtMs - shows[k - 1].nAtMs, kLongest) << k;
+            }
+        }
+        if (c.nApartMs >= kLongest)
+        {
+            EXPECT_EQ(shows.size(), static_cast<std::size_t>(c.nLines));
+        }
+        else
+        {
+            EXPECT_LT(shows.size(), static_cast<std::size_t>(c.nLines));
+        }
+    }
+    EXPECT_TRUE(ShowsItsText());
+    EXPECT_TRUE(PaneText().endsWith(QString::fromStdString(Line(m_nPrinted - 1) + "\n")));
 }
 }
