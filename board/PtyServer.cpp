@@ -188,6 +188,11 @@ int CPtyServer::Run(int nStopFd, int nStdinFd)
             m_hangupDeadline = Clock::now() + kHangupGrace;
         }
         const Clock::time_point now = Clock::now();
+        if (m_bFloodUnread && IsConnected() && Delivered(now))
+        {
+            m_bFloodUnread = false;
+            Say("flood read");
+        }
         if (m_bHangingUp && HangupDone(now))
         {
             // A pulled cable: the PC sees hang-up; the device goes away.
@@ -279,6 +284,8 @@ void CPtyServer::HandleWatchEvents()
 void CPtyServer::OnLastClose()
 {
     Report("closed");
+    // What it did not read of the flood is gone: it was never read.
+    m_bFloodUnread = false;
     m_strOut.clear();
     m_strHeld.clear();
     m_nOutPos = 0;
@@ -449,7 +456,8 @@ std::size_t CPtyServer::Allowance(Clock::time_point now)
 
 int CPtyServer::PollTimeout(Clock::time_point now)
 {
-    if (m_bHangingUp)
+    // Nothing tells when the PC has read the bytes: look every 10 ms.
+    if (m_bHangingUp || m_bFloodUnread)
         return 10;
     if (!m_strHeld.empty())
     {
@@ -506,6 +514,7 @@ bool CPtyServer::WriteMaster()
         if (m_nFloodLeft == 0 && m_options.nFloodBytes > 0 && !m_bFloodSent && Pending() == 0)
         {
             m_bFloodSent = true;
+            m_bFloodUnread = true;
             Say("flood sent");
         }
         m_nSentSinceEpoch += static_cast<std::uint64_t>(n);
@@ -518,8 +527,11 @@ bool CPtyServer::WriteMaster()
 
 bool CPtyServer::HangupDone(Clock::time_point now)
 {
-    if (now >= m_hangupDeadline || !IsConnected())
-        return true;
+    return now >= m_hangupDeadline || !IsConnected() || Delivered(now);
+}
+
+bool CPtyServer::Delivered(Clock::time_point now)
+{
     if (Pending() > 0 || now - m_lastWrite < kSettleTime)
         return false;
     int unread = 0;

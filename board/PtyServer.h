@@ -49,6 +49,8 @@ private:
     int PollTimeout(Clock::time_point now);
     int PacedTimeout(Clock::time_point now);
     bool HangupDone(Clock::time_point now);
+    // Everything written has been read on the slave side, not only written.
+    bool Delivered(Clock::time_point now);
     void CloseLine();
     void RemoveLink();
 
@@ -58,6 +60,8 @@ private:
     CFloodSource m_flood;
     std::uint64_t m_nFloodLeft;
     bool m_bFloodSent = false;
+    // Sent and not yet all read by the PC that got it ("flood read" to come).
+    bool m_bFloodUnread = false;
 
     // The file every received byte goes to, -1 when none.
     int m_nRecord = -1;

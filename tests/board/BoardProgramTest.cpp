@@ -288,6 +288,34 @@ TEST(BoardProgramTest, TextFloodComesOnceThePortIsOpen)
     EXPECT_EQ(port.Command("ver"), std::string("ver\r\n") + kVersion + "\r\n>");
 }
 
+// The marks a benchmark times by: "flood read" only once the PC has read
+// every byte, never for a PC that let go with bytes unread.
+TEST(BoardProgramTest, FloodMarksTellStartedSentAndRead)
+{
+    CBoardProcess board({"--flood", "1000"});
+    {
+        CTestPort port(board.GetSlavePath());
+        ASSERT_TRUE(port.IsOpen());
+        EXPECT_EQ(board.ReadLine(), "flood started");
+        EXPECT_EQ(board.ReadLine(), "flood sent");
+        EXPECT_EQ(board.ReadLine(500ms), "");
+        EXPECT_EQ(port.ReadBytes(1000).size(), 1000u);
+        EXPECT_EQ(board.ReadLine(), "flood read");
+    }
+    CBoardProcess left({"--flood", "1000"});
+    {
+        CTestPort port(left.GetSlavePath());
+        ASSERT_TRUE(port.IsOpen());
+        EXPECT_EQ(left.ReadLine(), "flood started");
+        EXPECT_EQ(left.ReadLine(), "flood sent");
+    }
+    // Closed unread: the flood went with the close, the next program gets
+    // none of it.
+    CTestPort next(left.GetSlavePath());
+    ASSERT_TRUE(next.IsOpen());
+    EXPECT_EQ(left.ReadLine(500ms), "");
+}
+
 TEST(BoardProgramTest, RandomFloodFollowsItsSeed)
 {
     constexpr std::size_t floodBytes = 100000;
