@@ -63,6 +63,10 @@ fi
 [ -n "$paced_only" ] && targets=
 build_targets=(vxb2710-board vxb2710 $targets)
 cmake --build build/bench -j "$jobs" --target "${build_targets[@]}"
+if [ ! -x "$program" ]; then
+    echo "--program: $program is not an executable program" >&2
+    exit 2
+fi
 
 mkdir -p "$(dirname "$out")"
 {
