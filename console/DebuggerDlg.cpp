@@ -443,14 +443,14 @@ void CDebuggerDlg::BeginHold()
         m_nHeldLines = 0;
         m_nHeldRemoved = 0;
         m_nHeldFirstBlock = m_edOutput->document()->blockCount() - 1;
+        m_nPaneRows = m_edOutput->viewport()->height() / std::max(1, m_edOutput->fontMetrics().lineSpacing());
         m_edOutput->document()->documentLayout()->blockSignals(true);
     }
     // A hold of several screens of lines (a flood read at once, a script's
     // output) is painted whole at its end, and nothing of the pane before:
     // Qt would paint the whole window on every pass of the event loop that
     // has an update pending.
-    const int rowHeight = std::max(1, m_edOutput->fontMetrics().lineSpacing());
-    if (!m_bHeldWhole && ++m_nHeldLines > kWholeScreens * m_edOutput->viewport()->height() / rowHeight)
+    if (!m_bHeldWhole && ++m_nHeldLines > kWholeScreens * m_nPaneRows)
     {
         m_bHeldWhole = true;
         m_edOutput->setUpdatesEnabled(false);
@@ -517,7 +517,12 @@ void CDebuggerDlg::ShowHeld()
     // are painted. That holds while the pane showed the end and painted
     // nothing of the held text.
     const int removed = RemovedHeight();
-    const bool rowsOnly = !m_bHeldWhole && !m_bPaintedInHold && removed >= 0 && bar->value() == bar->maximum();
+    // When the held lines fill the pane, every row is new and there are no
+    // pixels worth moving.
+    const int firstBlock = std::max(0, m_nHeldFirstBlock - m_nHeldRemoved);
+    const bool fillsPane = pane->document()->blockCount() - firstBlock >= m_nPaneRows;
+    const bool rowsOnly =
+        !m_bHeldWhole && !m_bPaintedInHold && !fillsPane && removed >= 0 && bar->value() == bar->maximum();
     layout->blockSignals(false);
     if (rowsOnly && removed > 0)
         viewport->scroll(0, -removed);
@@ -547,7 +552,7 @@ void CDebuggerDlg::ShowHeld()
         viewport->repaint();
         return;
     }
-    const QTextBlock first = pane->document()->findBlockByNumber(std::max(0, m_nHeldFirstBlock - m_nHeldRemoved));
+    const QTextBlock first = pane->document()->findBlockByNumber(firstBlock);
     const int top = std::max(0, pane->cursorRect(QTextCursor(first)).top());
     viewport->repaint(QRect(0, top, viewport->width(), viewport->height() - top));
 }

@@ -112,6 +112,8 @@ private:
     // told of; the rows it painted cannot be scrolled into place.
     bool m_bPaintedInHold = false;
     int m_nHeldLines = 0;
+    // Whole rows the pane showed when the hold began.
+    int m_nPaneRows = 0;
     // The block the hold's first print went into, and the blocks removed
     // from the top since.
     int m_nHeldFirstBlock = 0;
