@@ -441,7 +441,9 @@ TEST(BoardProgramTest, WriteLinesSendsEachLineInOneWrite)
         if (c.bLines)
         {
             // A UART's byte or two per write would end almost no read at a
-            // line end; a rare read split by the kernel is allowed.
+            // line end; a rare read split by the kernel is allowed. The last
+            // read ends where the flood was cut off.
+            readEnds.pop_back();
             std::size_t wholeReads = 0;
             for (std::size_t end : readEnds)
                 wholeReads += paced[end - 1] == '\n' || paced[end - 1] == '>';
