@@ -7,9 +7,10 @@
 # the build (default: one job per core); --paced runs only the paced
 # benchmark of the windowed program (Xvfb) against batch mode. In the paced
 # benchmark --program measures another build of vxb2710 (an earlier
-# commit's, say), --against PATH measures that build too, by turns with the
-# first, and --repeat N runs every row N times (default 1), printing each
-# run and the medians.
+# commit's, say), --against PATH measures the build at PATH as well, by
+# turns with the first, and --repeat N runs every row N times (default 1),
+# printing each run and the medians. Relative paths are taken from the
+# repository's root.
 # Only the benchmark programs and what they start (the program and the
 # virtual board) are built; the tests are not run here. bench_soak alone
 # takes ten minutes (the windowed program under a hostile board).
@@ -33,7 +34,7 @@ while [ $# -gt 0 ]; do
         --program) program=$2; shift 2 ;;
         --against) against=$2; shift 2 ;;
         --repeat) repeat=$2; shift 2 ;;
-        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
