@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,10 @@ int RunWindowed(int argc, char** argv, const std::string& setupFile, const std::
 {
     QElapsedTimer started;
     started.start();
+    // A display that goes away while we write to it must fail the write,
+    // not kill the process on the spot: Qt's X11 platform then ends the
+    // program through exit(), where the run's settings are stored.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     CSignalBridge stop;
     CVXB2710App theApp;

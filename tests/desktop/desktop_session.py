@@ -1,13 +1,15 @@
 """A real desktop for end-to-end tests: Xvfb with openbox, a session bus with
-the accessibility bus, the virtual board and the program, driven with real X
+the accessibility bus, the virtual boards and the program, driven with real X
 input through xdotool."""
 
 import configparser
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 
 DEADLINE = 30.0  # seconds; generous, the machine may be loaded
@@ -47,6 +49,112 @@ def _read_line_from_fd(fd, what):
     return data.decode().strip()
 
 
+class VirtualBoard:
+    """The virtual board behind one link, and what it has received."""
+
+    def __init__(self, link, wire_path):
+        self.link = link
+        self.wire_path = wire_path
+
+    def wire(self):
+        with open(self.wire_path, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def wait_wire(self, text, start=0):
+        return wait_for(lambda: (lambda w: w if text in w else None)(self.wire()[start:]),
+                        repr(text) + " on the wire of " + os.path.basename(self.link))
+
+    def wire_after(self, start, marker):
+        """The wire text after offset start, up to the marker line, once the
+        marker has arrived: what an action sent, given a marker action after
+        it (X input is handled in order)."""
+        text = self.wait_wire(marker, start)
+        return text[:text.index(marker)]
+
+
+class DisplayRelay:
+    """Carries the program's connection to the X server, so that a test can
+    break it the way a remote display's line breaks: the program's writes
+    fail at once while its reads see no end yet. Display numbers of our own
+    are abstract sockets, the name X clients try first."""
+
+    FIRST_NUMBER = 2000  # far above the numbers X servers pick for themselves
+
+    def __init__(self, display):
+        self.server = "/tmp/.X11-unix/X" + display.lstrip(":")
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.display = self._listen()
+        self.clients = []
+        self.broken = False
+        self.lock = threading.Lock()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _listen(self):
+        for number in range(self.FIRST_NUMBER + os.getpid() % 1000, 60000):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            try:
+                self.listener.bind("\0/tmp/.X11-unix/X%d" % number)
+            except OSError:
+                continue
+            self.listener.listen()
+            return ":%d" % number
+        raise DesktopUnavailable("no free display number for the relay")
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                server.connect(self.server)
+            except OSError:
+                client.close()
+                server.close()
+                continue
+            with self.lock:
+                self.clients.append((client, server))
+            for source, target in ((client, server), (server, client)):
+                threading.Thread(target=self._carry, args=(source, target), daemon=True).start()
+
+    def _carry(self, source, target):
+        # File descriptors go along with their bytes: shared-memory images
+        # are passed that way.
+        try:
+            while True:
+                data, fds, _, _ = socket.recv_fds(source, 65536, 16)
+                if not data:
+                    break
+                try:
+                    sent = socket.send_fds(target, [data], fds) if fds else 0
+                    target.sendall(data[sent:])
+                finally:
+                    for fd in fds:
+                        os.close(fd)
+            with self.lock:
+                if not self.broken:
+                    target.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def break_line(self):
+        """From now on the program's writes fail; what the display sends
+        still reaches it."""
+        with self.lock:
+            self.broken = True
+            for client, _ in self.clients:
+                client.shutdown(socket.SHUT_RD)
+
+    def close(self):
+        self.listener.close()
+        with self.lock:
+            for pair in self.clients:
+                for end in pair:
+                    end.close()
+
+
 class DesktopSession:
     """One display, window manager, session bus, board and program.
 
@@ -59,7 +167,9 @@ class DesktopSession:
         self.logs = []
         self.env = {}
         self.program = None
-        self.wire_path = os.path.join(self.tmp, "wire.txt")
+        self.program_logs = []
+        self.kept_output = None
+        self.relay = None
 
     # Set-up ------------------------------------------------------------
     def start(self, program_args=(), extra_env=None):
@@ -72,7 +182,7 @@ class DesktopSession:
             self._start_display()
             self._start_buses()
             self._start_window_manager()
-            self._start_board()
+            self.board = self.start_board("com1")
             self.start_program(program_args, extra_env)
         except BaseException:
             self.stop()
@@ -149,24 +259,49 @@ class DesktopSession:
         wait_for(lambda: "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
                  "the window manager")
 
-    def _start_board(self):
-        board = os.path.join(self.build_dir, "board", "vxb2710-board")
-        self.link = os.path.join(self.tmp, "com1")
-        process = self._spawn([board, "--link", self.link, "--record", self.wire_path],
+    def start_board(self, name):
+        """A virtual board behind the link tmp/name."""
+        board = VirtualBoard(os.path.join(self.tmp, name), os.path.join(self.tmp, name + "-wire.txt"))
+        process = self._spawn([os.path.join(self.build_dir, "board", "vxb2710-board"),
+                               "--link", board.link, "--record", board.wire_path],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              stderr=self._log("board"))
+                              stderr=self._log("board-" + name))
         _read_line_from_fd(process.stdout.fileno(), "the virtual board")
+        return board
 
-    def start_program(self, args=(), extra_env=None):
+    def start_program(self, args=(), extra_env=None, relayed=False):
+        """relayed: the program reaches the display through a DisplayRelay
+        (self.relay), which the test can break."""
         env = dict(self.env)
-        env.update({"VXB2710_COM1": self.link, "QT_QPA_PLATFORM": "xcb",
+        env.update({"VXB2710_COM1": self.board.link, "QT_QPA_PLATFORM": "xcb",
                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
         env.update(extra_env or {})
-        self.program = subprocess.Popen([os.path.join(self.build_dir, "app", "vxb2710"), *args],
-                                        env=env, cwd=self.tmp, start_new_session=True,
-                                        stdout=self._log("program"), stderr=subprocess.STDOUT)
+        if relayed:
+            self.relay = DisplayRelay(self.env["DISPLAY"])
+            env["DISPLAY"] = self.relay.display
+        log = os.path.join(self.tmp, "program-%d.log" % (len(self.program_logs) + 1))
+        self.program_logs.append(log)
+        with open(log, "w") as f:
+            self.program = subprocess.Popen([os.path.join(self.build_dir, "app", "vxb2710"), *args],
+                                            env=env, cwd=self.tmp, start_new_session=True,
+                                            stdout=f, stderr=subprocess.STDOUT)
         self.main_window = self.wait_window("Control Panel - VXB2710")
         self.wait_active(self.main_window)
+
+    def program_output(self):
+        """What each run of the program wrote to its standard output and
+        error, and how it ended; kept when the session's folder goes."""
+        if self.kept_output is not None:
+            return self.kept_output
+        parts = []
+        for number, log in enumerate(self.program_logs, 1):
+            with open(log, errors="replace") as f:
+                parts.append("--- run %d\n%s" % (number, f.read()))
+        if self.program is not None:
+            status = self.program.poll()
+            ending = "is still running" if status is None else "ended with status %d" % status
+            parts.append("--- the last run " + ending)
+        return "\n".join(parts) if parts else "--- the program was not started"
 
     def wait_program_end(self):
         """The program's exit status, once it has ended."""
@@ -201,9 +336,12 @@ class DesktopSession:
             parser.write(f, space_around_delimiters=False)
 
     def stop(self):
+        self.kept_output = self.program_output()
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
+        if self.relay:
+            self.relay.close()
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
@@ -263,22 +401,6 @@ class DesktopSession:
 
     def move(self, x, y):
         self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
-
-    # The wire ------------------------------------------------------------
-    def wire(self):
-        with open(self.wire_path, "rb") as f:
-            return f.read().decode("latin-1")
-
-    def wait_wire(self, text, start=0):
-        return wait_for(lambda: (lambda w: w if text in w else None)(self.wire()[start:]),
-                        repr(text) + " on the wire")
-
-    def wire_after(self, start, marker):
-        """The wire text after offset start, up to the marker line, once the
-        marker has arrived: what an action sent, given a marker action after
-        it (X input is handled in order)."""
-        text = self.wait_wire(marker, start)
-        return text[:text.index(marker)]
 
     # Accessibility -------------------------------------------------------
     def atspi(self, *args):

@@ -7,6 +7,7 @@ Each test has its own display, session bus, settings folder and board. A
 test that cannot start its desktop fails and says why; none passes without
 having run."""
 
+import functools
 import os
 import sys
 import unittest
@@ -26,6 +27,27 @@ SYNCHRONIZE = "Synchronize"
 MARKER = "rd\r"
 
 
+def with_program_output(cls):
+    """A failing test's report carries the program's own output, which goes
+    with the session's folder."""
+
+    def noting(method):
+        @functools.wraps(method)
+        def run(self):
+            try:
+                method(self)
+            except BaseException as e:
+                e.add_note(self.desktop.program_output())
+                raise
+
+        return run
+
+    for name in ["setUp", *unittest.defaultTestLoader.getTestCaseNames(cls)]:
+        setattr(cls, name, noting(getattr(cls, name)))
+    return cls
+
+
+@with_program_output
 class DesktopTest(unittest.TestCase):
     def setUp(self):
         self.desktop = DesktopSession(BUILD_DIR)
@@ -61,20 +83,20 @@ class DesktopTest(unittest.TestCase):
     def sent_by(self, action):
         """What action puts on the wire, closed by a click on Synchronize."""
         d = self.desktop
-        start = len(d.wire())
+        start = len(d.board.wire())
         action()
         d.click(*d.centre_of(SYNCHRONIZE))
-        return d.wire_after(start, MARKER)
+        return d.board.wire_after(start, MARKER)
 
     def test_new_console_takes_the_focus_and_typed_lines_reach_the_board(self):
         d = self.desktop
         for attempt in range(4):
             console = self.open_console()
             d.wait_active(console)
-            start = len(d.wire())
+            start = len(d.board.wire())
             d.type("ver")
             d.key("Return")
-            self.assertEqual(d.wait_wire("\r", start)[:4], "ver\r", "attempt %d" % attempt)
+            self.assertEqual(d.board.wait_wire("\r", start)[:4], "ver\r", "attempt %d" % attempt)
             d.key("Escape")
             wait_for(lambda: not d.windows(CONSOLE), "the console to close")
 
@@ -84,14 +106,14 @@ class DesktopTest(unittest.TestCase):
     def test_reset_and_synchronize_keys_in_the_console_only_edit(self):
         d = self.desktop
         d.activate(self.open_console())
-        start = len(d.wire())
+        start = len(d.board.wire())
         d.type("v")
         d.key("ctrl+r")
         d.key("ctrl+s")
         d.type("er")
         d.key("Return")
-        d.wait_wire("\r", start)
-        self.assertEqual(d.wire()[start:], "ver\r")
+        d.board.wait_wire("\r", start)
+        self.assertEqual(d.board.wire()[start:], "ver\r")
 
     def test_a_click_on_enable_aecd_writes_register_5(self):
         d = self.desktop
@@ -127,7 +149,7 @@ class DesktopTest(unittest.TestCase):
             with open(script, "w") as f:
                 f.write("\n".join(lines) + "\n")
             d.activate(console)
-            start = len(d.wire())
+            start = len(d.board.wire())
             d.type("script " + script)
             d.key("Return")
             for keys in during:
@@ -140,11 +162,11 @@ class DesktopTest(unittest.TestCase):
                 d.activate(console)
             for keys in after:
                 d.key(keys) if keys == "Return" else d.type(keys)
-            d.wait_wire(wire, start)
+            d.board.wait_wire(wire, start)
             # Whatever else ran would come before this marker line.
             d.type("rd")
             d.key("Return")
-            self.assertEqual(d.wire_after(start, MARKER), wire, lines)
+            self.assertEqual(d.board.wire_after(start, MARKER), wire, lines)
 
     def test_window_places_come_back_in_the_next_run(self):
         d = self.desktop
@@ -176,31 +198,55 @@ class DesktopTest(unittest.TestCase):
             self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 1024,
                             "%s at %d,%d %dx%d" % (name, x, y, width, height))
 
-    def test_a_display_that_goes_away_ends_the_program_and_keeps_the_port(self):
+    def assert_a_lost_display_keeps_the_run(self, lose, relayed=False):
+        """The program opens COM3 from the console, then loses its display by
+        lose(): it ends, and the settings hold this run's port and places."""
         d = self.desktop
         self.assertEqual(self.exit_program(), 0)
         self.assertEqual(d.settings()["Comm"]["Port"], "1")
-        # The board answers on COM3 too, so this run's port differs from the
-        # stored one.
-        d.start_program(extra_env={"VXB2710_COM3": d.link})
+        # COM3 has a board of its own: what reaches its wire shows that the
+        # port of this run differs from the stored one.
+        com3 = d.start_board("com3")
+        d.start_program(extra_env={"VXB2710_COM3": com3.link}, relayed=relayed)
         console = self.open_console()
         d.x(["xdotool", "windowsize", "--sync", str(console), "600", "300"])
         d.activate(console)
-        start = len(d.wire())
         d.type("open 3")
         d.key("Return")
         d.type("ver")
         d.key("Return")
-        d.wait_wire("ver\r", start)
+        # Lines run in order, so "open 3" has run and COM3 is open.
+        com3.wait_wire("ver\r")
 
-        d.stop_display()
-        d.wait_program_end()
+        lose()
+        status = d.wait_program_end()
+        self.assertGreaterEqual(status, 0, "ended by signal %d" % -status)
         settings = d.settings()
         self.assertEqual(settings["Comm"]["Port"], "3")
         windows = settings["Windows"]
         self.assertEqual((windows["ConsoleWidth"], windows["ConsoleHeight"]), ("600", "300"))
         for entry in ("MainWindowX", "MainWindowY", "ConsoleX", "ConsoleY"):
             self.assertIn(entry, windows)
+
+    def test_a_display_that_goes_away_ends_the_program_and_keeps_the_port(self):
+        self.assert_a_lost_display_keeps_the_run(self.desktop.stop_display)
+
+    def test_a_display_that_stops_taking_what_the_program_draws_ends_it_and_keeps_the_port(self):
+        d = self.desktop
+
+        def typed_until_the_end():
+            if d.program.poll() is not None:
+                return True
+            # The key reaches the program; what it draws of it no longer
+            # reaches the display, and nothing has told it so yet.
+            d.type("x")
+            return False
+
+        def break_the_line():
+            d.relay.break_line()
+            wait_for(typed_until_the_end, "the program to end")
+
+        self.assert_a_lost_display_keeps_the_run(break_the_line, relayed=True)
 
 
 if __name__ == "__main__":
