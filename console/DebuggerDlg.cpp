@@ -245,6 +245,8 @@ CToolWindow* CDebuggerDlg::CreateWindow()
 
     window->SetFocusControl(m_edInput);
     m_nOutputChars = 0;
+    m_nPushedLines = 0;
+    m_nPushedChars = 0;
     m_bHeld = false;
     m_bHeldWhole = false;
     m_bShowQueued = false;
@@ -264,7 +266,7 @@ bool CDebuggerDlg::HasWindow() const
     return m_window.HasWindow();
 }
 
-int CDebuggerDlg::PrintText(int newline, const std::string& text)
+int CDebuggerDlg::PrintText(int newline, const std::string& text, ETrim trim)
 {
     if (!m_window.HasWindow() || !m_edOutput)
         return 0;
@@ -275,13 +277,17 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     // short lines would still let it grow, so past twice the bound more
     // lines go.
     if (m_nOutputChars > kMaxOutput)
-        RemoveFirstLine();
+        PushOutFirstLine();
     while (m_nOutputChars > kHardLimit)
-        RemoveFirstLine();
+        PushOutFirstLine();
+    QTextDocument* document = m_edOutput->document();
+    // Each edit of the document costs as much again in what it tells the
+    // pane, so the lines a stream of prints pushes out go together.
+    if (trim == ETrim::Now || PaneLength(*document) > kMaxOutput + kTrimGroup)
+        RemovePushedOut();
 
     QString shown;
     ToPaneText(text, newline, m_paneFont, shown);
-    QTextDocument* document = m_edOutput->document();
     QTextCursor cursor(document);
     // Placed, not moved, and in an edit block: a moving cursor lays out the
     // line it lands on, which the pane does again anyway.
@@ -291,7 +297,7 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text)
     cursor.endEditBlock();
     // Counted from the document, not from the text: the document makes
     // line breaks of some characters (U+2029, U+FDD0) in the text itself.
-    m_nOutputChars = PaneLength(*document);
+    m_nOutputChars = PaneLength(*document) - m_nPushedChars;
     MoveCaretToEnd();
     QueueShow();
     return 0;
@@ -415,6 +421,8 @@ void CDebuggerDlg::OnWindowDestroyed()
     m_edInput = nullptr;
     m_edOutput = nullptr;
     m_nOutputChars = 0;
+    m_nPushedLines = 0;
+    m_nPushedChars = 0;
 }
 
 void CDebuggerDlg::MoveCaretToEnd()
@@ -506,6 +514,7 @@ void CDebuggerDlg::ShowHeld()
 {
     if (!m_bHeld || !m_edOutput)
         return;
+    RemovePushedOut();
     m_bHeld = false;
     m_cadence.Shown(m_pClock->NowMs());
     QPlainTextEdit* pane = m_edOutput;
@@ -563,21 +572,45 @@ void CDebuggerDlg::OnPaint(const QObject* pObject)
         m_bPaintedInHold = true;
 }
 
-void CDebuggerDlg::RemoveFirstLine()
+void CDebuggerDlg::PushOutFirstLine()
 {
-    QTextDocument* document = m_edOutput->document();
-    const QTextBlock first = document->firstBlock();
-    const QTextBlock second = first.next();
+    const QTextBlock line = m_edOutput->document()->findBlockByNumber(m_nPushedLines);
+    if (line.next().isValid())
+    {
+        // Its text and its line break.
+        const int chars = line.length() + 1;
+        ++m_nPushedLines;
+        m_nPushedChars += chars;
+        m_nOutputChars -= chars;
+        return;
+    }
+    // The last line has no line break to go with it: the lines above go,
+    // and then its text.
+    RemovePushedOut();
+    const QTextBlock last = m_edOutput->document()->firstBlock();
+    RemoveText(last.position(), last.position() + last.length() - 1);
+    m_nOutputChars = PaneLength(*m_edOutput->document());
+}
+
+void CDebuggerDlg::RemovePushedOut()
+{
+    if (m_nPushedLines == 0)
+        return;
+    RemoveText(0, m_edOutput->document()->findBlockByNumber(m_nPushedLines).position());
+    m_nHeldRemoved += m_nPushedLines;
+    m_nPushedLines = 0;
+    m_nPushedChars = 0;
+    m_nOutputChars = PaneLength(*m_edOutput->document());
+}
+
+void CDebuggerDlg::RemoveText(int from, int to)
+{
     // Positions rather than cursor moves, in an edit block: a moving cursor
     // lays out every line it lands on, and these are about to go.
-    QTextCursor cursor(document);
+    QTextCursor cursor(m_edOutput->document());
     cursor.beginEditBlock();
-    cursor.setPosition(first.position());
-    cursor.setPosition(second.isValid() ? second.position() : first.position() + first.length() - 1,
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
-    if (second.isValid())
-        ++m_nHeldRemoved;
-    m_nOutputChars = PaneLength(*document);
 }

@@ -37,6 +37,19 @@ public:
     static constexpr int kPaintIntervalMs = CShowCadence::kShortestHoldMs;
     // A hold of more than this many screens of lines paints the pane whole.
     static constexpr int kWholeScreens = 4;
+    // Lines the bound pushes out with ETrim::AtShow wait for the next show,
+    // or until the pane holds this many characters more than the bound.
+    static constexpr int kTrimGroup = 4096;
+
+    // When the lines a print pushes out past the bound leave the document.
+    enum class ETrim
+    {
+        // Before the print: the document holds the bounded text at once.
+        Now,
+        // Together, when the pane is next shown (or is kTrimGroup past its
+        // bound): the text shown is the same, with one edit for many lines.
+        AtShow,
+    };
 
     // pParent is the window's parent; command takes the commands the console
     // hands on to it (F2), posted.
@@ -50,7 +63,7 @@ public:
     bool HasWindow() const;
     // Keeps the open window's place now, as its end would.
     void RememberPlace() const;
-    int PrintText(int newline, const std::string& text);
+    int PrintText(int newline, const std::string& text, ETrim trim = ETrim::Now);
 
     // The window and its two edit controls (null while there is no window).
     QDialog* Window() const;
@@ -58,7 +71,8 @@ public:
     QPlainTextEdit* OutputEdit() const;
 
     // Characters in the output pane, each line break counted as the two
-    // characters "\r\n"; 0 while there is no window.
+    // characters "\r\n", lines pushed out but not yet removed left out; 0
+    // while there is no window.
     int OutputLength() const;
     const std::vector<std::string>& History() const;
     int HistoryPos() const;
@@ -77,7 +91,9 @@ private:
     void OnSize(int width, int height);
     void OnForwardedCommand(int id);
     void OnWindowDestroyed();
-    void RemoveFirstLine();
+    void PushOutFirstLine();
+    void RemovePushedOut();
+    void RemoveText(int from, int to);
     void MoveCaretToEnd();
     void BeginHold();
     void QueueShow();
@@ -100,6 +116,10 @@ private:
     std::function<void(int id)> m_command;
     CCommandProcessor* m_pProcessor;
     int m_nOutputChars = 0;
+    // Lines at the top the bound has pushed out, which the document still
+    // holds (ETrim::AtShow), and their characters.
+    int m_nPushedLines = 0;
+    int m_nPushedChars = 0;
     // Prints since the pane was last shown: the pane learns of them, and
     // paints them, once per hold.
     bool m_bHeld = false;

@@ -587,8 +587,10 @@ void CVX2710SFView::OnPortStatus()
 
 void CVX2710SFView::OnPrintLine(int newline, const std::string& text)
 {
+    // Board lines can come faster than the pane takes one edit each: the
+    // lines they push out past the bound go together at the next show.
     if (m_pDebuggerDlg && m_pDebuggerDlg->HasWindow())
-        m_pDebuggerDlg->PrintText(newline, text);
+        m_pDebuggerDlg->PrintText(newline, text, CDebuggerDlg::ETrim::AtShow);
 }
 
 void CVX2710SFView::OnHScroll(QSlider* pSlider, const char* field, bool endOfScroll)

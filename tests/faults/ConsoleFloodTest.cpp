@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -85,6 +86,66 @@ TEST(ConsoleSeparatorTest, SpecialCharactersInLinesKeepThePaneBounded)
         }
         EXPECT_LT(largest, kBound);
         EXPECT_EQ(console.OutputLength(), PaneChars(console));
+    }
+}
+
+// Lines pushed out past the bound may leave the document together, at the
+// pane's next show: the pane then holds exactly the text of one console
+// that drops them print by print, whatever the prints' lengths, and counts
+// that text all along.
+TEST(ConsoleTrimTest, LinesPushedOutTogetherLeaveTheTextOfPrintByPrint)
+{
+    using ETrim = CDebuggerDlg::ETrim;
+    struct SCase
+    {
+        const char* pszName;
+        int nPrints;
+        // The i-th print's text and newline flag.
+        std::function<std::string(int i, std::mt19937& random, int& newline)> print;
+    };
+    const SCase cases[] = {
+        {"equal lines", 4000, [](int i, std::mt19937&, int&) { return "line " + std::to_string(10000 + i); }},
+        {"mixed lengths", 3000, [](int, std::mt19937& random, int&) { return std::string(1 + random() % 300, 'm'); }},
+        {"short, then long past twice the bound", 2600,
+         [](int i, std::mt19937&, int&) { return i < 2000 ? std::string("short") : std::string(1000, 'L'); }},
+        {"pieces of lines and bytes shown as codes", 3000,
+         [](int i, std::mt19937& random, int& newline) {
+             newline = random() % 3 != 0;
+             return std::string(random() % 40, 'p') + (i % 7 == 0 ? "\x01\xff" : "");
+         }},
+        {"one line longer than the bound, unbroken", 12,
+         [](int, std::mt19937&, int& newline) {
+             newline = 0;
+             return std::string(CDebuggerDlg::kMaxOutput / 3, 'u');
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CDebuggerDlg byPrint(nullptr, nullptr);
+        CDebuggerDlg together(nullptr, nullptr);
+        byPrint.Open();
+        together.Open();
+        std::mt19937 random(7);
+        long largest = 0;
+        for (int i = 0; i < c.nPrints; ++i)
+        {
+            int newline = 1;
+            const std::string text = c.print(i, random, newline);
+            byPrint.PrintText(newline, text, ETrim::Now);
+            together.PrintText(newline, text, ETrim::AtShow);
+            ASSERT_EQ(together.OutputLength(), byPrint.OutputLength()) << i;
+            largest = std::max(largest, PaneChars(together));
+            // Shown now and then, as the event loop would.
+            if (i % 97 == 96 || i == c.nPrints - 1)
+            {
+                ASSERT_TRUE(testsupport::PumpUntil([&] {
+                    return together.OutputEdit()->toPlainText() == byPrint.OutputEdit()->toPlainText();
+                })) << i;
+                EXPECT_EQ(PaneChars(together), byPrint.OutputLength()) << i;
+            }
+        }
+        EXPECT_LT(largest, kBound);
     }
 }
 
