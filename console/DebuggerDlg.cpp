@@ -235,6 +235,10 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     // bound.
     m_edOutput->setUndoRedoEnabled(false);
     m_edOutput->viewport()->installEventFilter(window);
+    // All of the pane's text has the one format; insertText(text) would
+    // look it up at every print.
+    m_textFormat = QTextCursor(m_edOutput->document()).charFormat();
+    m_textFormat.clearProperty(QTextFormat::ObjectType);
 
     // F2 opens the register details from here too: the command goes on to
     // the view, posted like the accelerator's command.
@@ -293,7 +297,7 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text, ETrim trim)
     // line it lands on, which the pane does again anyway.
     cursor.beginEditBlock();
     cursor.setPosition(document->characterCount() - 1);
-    cursor.insertText(shown);
+    cursor.insertText(shown, m_textFormat);
     cursor.endEditBlock();
     // Counted from the document, not from the text: the document makes
     // line breaks of some characters (U+2029, U+FDD0) in the text itself.

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <QTextCharFormat>
 
 #include <deque>
 #include <functional>
@@ -112,6 +113,7 @@ private:
     bool m_bRunning = false;
     QFont m_font;
     QRawFont m_paneFont;
+    QTextCharFormat m_textFormat;
     QWidget* m_pParent;
     std::function<void(int id)> m_command;
     CCommandProcessor* m_pProcessor;
