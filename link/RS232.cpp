@@ -59,6 +59,16 @@ std::string NodeOf(const std::string& path)
     return node.empty() ? path : node;
 }
 
+// A pass of fewer bytes than this is a trickle: they come about as fast as
+// a serial line carries them. Floods come in passes of kilobytes.
+constexpr unsigned kTrickleBytes = 1024;
+// After a pass of a trickle the thread sleeps until about this many more
+// characters could have arrived at the line's speed, at most kMaxGather: so
+// a line's end reaches the console at most that much later than it would
+// otherwise, and the thread wakes a few times per line, not for every byte.
+constexpr unsigned kGatherChars = 16;
+constexpr auto kMaxGather = std::chrono::milliseconds(10);
+
 // The data as the log shows it: up to its first zero byte.
 std::string LogText(const char* data, unsigned count)
 {
@@ -459,6 +469,7 @@ unsigned CRS232::ReadBlock(char* buffer, unsigned max)
             return 0;
         }
         m_nAheadLen = static_cast<unsigned>(r);
+        m_bAheadTookAll = r == waiting;
     }
     const unsigned n = std::min(max, m_nAheadLen - m_nAheadPos);
     std::memcpy(buffer, m_aReadAhead.data() + m_nAheadPos, n);
@@ -478,11 +489,11 @@ void CRS232::RunWatchThread()
 
 // The receive loop. It wakes on any received byte rather than emulating the
 // line-feed event character: the board link assembles the same lines from
-// any split of the stream, and there is no extra buffering here.
+// any split of the stream. While bytes trickle in, it sleeps a few character
+// times after each pass and then reads on (see kGatherChars).
 unsigned CRS232::CommWatchThread(void* pPort)
 {
     CRS232* self = static_cast<CRS232*>(pPort);
-    char buffer[127] = {};
     bool reading = true;
 
     while (self->m_bConnected)
@@ -510,42 +521,16 @@ unsigned CRS232::CommWatchThread(void* pPort)
         bool lost = (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
         if (fds[1].revents & POLLIN)
         {
-            self->BeginBurst();
-            unsigned delivered = 0;
-            unsigned inBurst = 0;
-            // Stops early when the port is being closed, so a board that never
-            // pauses cannot hold CloseConnection up.
-            while (self->m_bConnected)
-            {
-                unsigned n = self->ReadBlock(buffer, sizeof buffer);
-                if (n == 0)
-                    break;
-                self->OnReceive(buffer, static_cast<int>(n));
-                std::memset(buffer, 0, sizeof buffer);
-                delivered += n;
-                inBurst += n;
-                // A board that never pauses still gets its lines shown
-                // steadily, and we never read far ahead of the console.
-                if (inBurst >= kMaxBurstBytes)
-                {
-                    self->EndBurst();
-                    self->BeginBurst();
-                    inBurst = 0;
-                }
-            }
+            unsigned delivered = self->DeliverWaiting();
             if (delivered == 0 && self->m_bConnected)
+                lost = self->ReadAfterEmptyWake() || lost;
+            // Everything read has been handed on (its lines shown) before
+            // each sleep, so only bytes arriving meanwhile wait.
+            while (!lost && delivered > 0 && delivered < kTrickleBytes && self->m_bConnected)
             {
-                // Readable but nothing queued: a hang-up or an error shows here.
-                ssize_t n = ::read(self->m_hComm, buffer, sizeof buffer);
-                if (n > 0)
-                {
-                    self->OnReceive(buffer, static_cast<int>(n));
-                    std::memset(buffer, 0, sizeof buffer);
-                }
-                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                    lost = true;
+                self->WaitToGather();
+                delivered = self->DeliverWaiting();
             }
-            self->EndBurst();
         }
         if (lost)
         {
@@ -558,6 +543,69 @@ unsigned CRS232::CommWatchThread(void* pPort)
         }
     }
     return 0;
+}
+
+unsigned CRS232::DeliverWaiting()
+{
+    char buffer[127] = {};
+    unsigned delivered = 0;
+    unsigned inBurst = 0;
+    // Stops early when the port is being closed, so a board that never
+    // pauses cannot hold CloseConnection up.
+    while (m_bConnected)
+    {
+        const unsigned n = ReadBlock(buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (delivered == 0)
+            BeginBurst();
+        OnReceive(buffer, static_cast<int>(n));
+        std::memset(buffer, 0, sizeof buffer);
+        delivered += n;
+        inBurst += n;
+        // A board that never pauses still gets its lines shown steadily, and
+        // we never read far ahead of the console.
+        if (inBurst >= kMaxBurstBytes)
+        {
+            EndBurst();
+            BeginBurst();
+            inBurst = 0;
+        }
+        // A trickle that was read whole is done: asking the device again
+        // would find nothing, or the first of the next bytes.
+        if (m_nAheadPos == m_nAheadLen && m_bAheadTookAll && delivered < kTrickleBytes)
+            break;
+    }
+    if (delivered > 0)
+        EndBurst();
+    return delivered;
+}
+
+bool CRS232::ReadAfterEmptyWake()
+{
+    char buffer[127] = {};
+    const ssize_t n = ::read(m_hComm, buffer, sizeof buffer);
+    if (n > 0)
+    {
+        BeginBurst();
+        OnReceive(buffer, static_cast<int>(n));
+        EndBurst();
+        return false;
+    }
+    return n == 0 || (errno != EAGAIN && errno != EINTR);
+}
+
+void CRS232::WaitToGather()
+{
+    // Start and stop bits around each character, and a parity bit.
+    const unsigned bits = 1u + m_nByteSize + (m_nParity ? 1u : 0u) + (m_nStopBits ? 2u : 1u);
+    const long long micros = m_dwBaudRate ? 1000000LL * kGatherChars * bits / m_dwBaudRate : 0;
+    const long long wait = std::min<long long>(micros, std::chrono::microseconds(kMaxGather).count());
+    const timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000 * 1000)};
+    // The close's wake event ends the sleep at once; an interrupted sleep
+    // just reads a little early.
+    pollfd wake{m_hWakeEvent, POLLIN, 0};
+    ppoll(&wake, 1, &timeout, nullptr);
 }
 
 void CRS232::SetCloseWaitHook(std::function<void()> hook)

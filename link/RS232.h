@@ -118,6 +118,15 @@ private:
     void RunWatchThread();
     void BeginBurst();
     void EndBurst();
+    // One pass of the receive loop: reads what waits and hands it on between
+    // the burst hooks. Returns the bytes delivered.
+    unsigned DeliverWaiting();
+    // The device said readable but had nothing: a hang-up or an error shows
+    // here. True when the device is gone.
+    bool ReadAfterEmptyWake();
+    // After a pass of a trickle: sleeps until a few more characters could
+    // have arrived, or until the wake event (the port is being closed).
+    void WaitToGather();
 
     std::mutex m_mxThread;
     std::condition_variable m_cvThread;
@@ -131,6 +140,8 @@ private:
     std::array<char, 4096> m_aReadAhead{};
     unsigned m_nAheadPos = 0;
     unsigned m_nAheadLen = 0;
+    // The last fill took every byte that was waiting.
+    bool m_bAheadTookAll = false;
 
     mutable std::mutex m_mxStatus;
     SPortStatus m_status;

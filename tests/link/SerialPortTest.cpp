@@ -11,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -378,6 +379,88 @@ TEST_F(CSerialPortTest, BoardLinesReachTheOwnerAndTheBank)
     int word = 0;
     bank.GetRegister(2, word, 1);
     EXPECT_EQ(word, 0x1234);
+}
+
+// Writes text to the master a few bytes at a time with a pause between, as a
+// UART at the line's speed hands bytes over; then sends nothing more.
+bool Trickle(CPseudoTerminal& pty, const std::string& text, std::size_t chunk)
+{
+    for (std::size_t at = 0; at < text.size(); at += chunk)
+    {
+        if (!pty.Write(text.substr(at, chunk)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// However the board's bytes trickle in, every line arrives whole and in
+// order; the last one ends in a bare carriage return and nothing follows it,
+// so it must be handed on without waiting for more bytes.
+TEST_F(CSerialPortTest, LinesTrickledInSmallWritesArriveWholeAndInOrder)
+{
+    const std::string stream =
+        "VXB2710 firmware version 1.0\r\n>Keypad scan: no key down\r\n>"
+        "Noise floor estimate -62 dBm on the line side\r\n>Status: ok\r";
+    const std::vector<std::string> lines = {"-> VXB2710 firmware version 1.0", "-> Keypad scan: no key down",
+                                            "-> Noise floor estimate -62 dBm on the line side", "-> Status: ok"};
+    for (const std::size_t chunk : {1, 2, 5, 40})
+    {
+        CRecordingHost host;
+        CRegisterBank bank(&host, 0);
+        CBoardLink link(&host, &bank);
+        host.Clear();
+        ASSERT_EQ(link.OpenConnection(kPort), 1) << "chunks of " << chunk;
+        ASSERT_TRUE(Trickle(m_pty, stream, chunk)) << "chunks of " << chunk;
+        EXPECT_TRUE(WaitFor([&] { return host.Events().size() >= lines.size(); })) << "chunks of " << chunk;
+        EXPECT_EQ(host.Events(), lines) << "chunks of " << chunk;
+        ASSERT_EQ(link.CloseConnection(), 1);
+    }
+}
+
+// A line's end reaches the owner while the board, having sent it, waits for
+// a command: nothing more arrives to push it through.
+TEST_F(CSerialPortTest, ALineEndIsHandedOnWhileTheBoardWaits)
+{
+    CRecordingHost host;
+    CRegisterBank bank(&host, 0);
+    CBoardLink link(&host, &bank);
+    host.Clear();
+    ASSERT_EQ(link.OpenConnection(kPort), 1);
+    std::vector<std::string> printed;
+    for (const std::string line : {"wr 1234", "Tone receiver idle", "a400"})
+    {
+        ASSERT_TRUE(Trickle(m_pty, line + "\r", 1));
+        printed.push_back("-> " + line);
+        ASSERT_TRUE(WaitFor([&] { return host.Prints().Lines() == printed; })) << line;
+    }
+}
+
+// Closing while a line trickles in (the receive thread between two reads of
+// it) returns, and the port opens again and goes on.
+TEST_F(CSerialPortTest, CloseWhileALineTricklesInReturns)
+{
+    CRecordingPort port;
+    for (int round = 0; round < 20; ++round)
+    {
+        ASSERT_EQ(port.OpenConnection(kPort), 1) << "round " << round;
+        const std::size_t before = port.Received().size();
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            while (!stop && m_pty.Write("x"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        ASSERT_TRUE(port.WaitReceived(before + 3)) << "round " << round;
+        std::future<int> closed = std::async(std::launch::async, [&] { return port.CloseConnection(); });
+        const bool returned = closed.wait_for(testsupport::kDeadline) == std::future_status::ready;
+        stop = true;
+        writer.join();
+        ASSERT_TRUE(returned) << "round " << round;
+        EXPECT_EQ(closed.get(), 1);
+    }
+    ASSERT_EQ(port.OpenConnection(kPort), 1);
+    ASSERT_TRUE(m_pty.Write("end"));
+    EXPECT_TRUE(WaitFor([&] { return port.Received().ends_with("end"); }));
 }
 
 // A line fragment received before a close is joined to the first data after
