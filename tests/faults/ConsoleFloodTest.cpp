@@ -100,20 +100,26 @@ TEST(ConsoleTrimTest, LinesPushedOutTogetherLeaveTheTextOfPrintByPrint)
     {
         const char* pszName;
         int nPrints;
+        // Every so many prints the second console too removes at once (0:
+        // never), as a caller reading the pane right away would have it.
+        int nNowEvery;
         // The i-th print's text and newline flag.
         std::function<std::string(int i, std::mt19937& random, int& newline)> print;
     };
     const SCase cases[] = {
-        {"equal lines", 4000, [](int i, std::mt19937&, int&) { return "line " + std::to_string(10000 + i); }},
-        {"mixed lengths", 3000, [](int, std::mt19937& random, int&) { return std::string(1 + random() % 300, 'm'); }},
-        {"short, then long past twice the bound", 2600,
+        {"equal lines", 4000, 0, [](int i, std::mt19937&, int&) { return "line " + std::to_string(10000 + i); }},
+        {"mixed lengths", 3000, 0,
+         [](int, std::mt19937& random, int&) { return std::string(1 + random() % 300, 'm'); }},
+        {"mixed lengths, now and then at once", 3000, 13,
+         [](int, std::mt19937& random, int&) { return std::string(1 + random() % 300, 'm'); }},
+        {"short, then long past twice the bound", 2600, 0,
          [](int i, std::mt19937&, int&) { return i < 2000 ? std::string("short") : std::string(1000, 'L'); }},
-        {"pieces of lines and bytes shown as codes", 3000,
+        {"pieces of lines and bytes shown as codes", 3000, 0,
          [](int i, std::mt19937& random, int& newline) {
              newline = random() % 3 != 0;
              return std::string(random() % 40, 'p') + (i % 7 == 0 ? "\x01\xff" : "");
          }},
-        {"one line longer than the bound, unbroken", 12,
+        {"one line longer than the bound, unbroken", 12, 0,
          [](int, std::mt19937&, int& newline) {
              newline = 0;
              return std::string(CDebuggerDlg::kMaxOutput / 3, 'u');
@@ -133,8 +139,13 @@ TEST(ConsoleTrimTest, LinesPushedOutTogetherLeaveTheTextOfPrintByPrint)
             int newline = 1;
             const std::string text = c.print(i, random, newline);
             byPrint.PrintText(newline, text, ETrim::Now);
-            together.PrintText(newline, text, ETrim::AtShow);
+            const bool now = c.nNowEvery > 0 && i % c.nNowEvery == 0;
+            together.PrintText(newline, text, now ? ETrim::Now : ETrim::AtShow);
             ASSERT_EQ(together.OutputLength(), byPrint.OutputLength()) << i;
+            if (now)
+            {
+                ASSERT_EQ(together.OutputEdit()->toPlainText(), byPrint.OutputEdit()->toPlainText()) << i;
+            }
             largest = std::max(largest, PaneChars(together));
             // Shown now and then, as the event loop would.
             if (i % 97 == 96 || i == c.nPrints - 1)
