@@ -490,11 +490,13 @@ void CRS232::RunWatchThread()
 // The receive loop. It wakes on any received byte rather than emulating the
 // line-feed event character: the board link assembles the same lines from
 // any split of the stream. While bytes trickle in, it sleeps a few character
-// times after each pass and then reads on (see kGatherChars).
+// times after each pass and then reads on (see kGatherChars); bytes that
+// come a line at a time are read as they come.
 unsigned CRS232::CommWatchThread(void* pPort)
 {
     CRS232* self = static_cast<CRS232*>(pPort);
     bool reading = true;
+    std::chrono::steady_clock::time_point lastPass{};
 
     while (self->m_bConnected)
     {
@@ -521,16 +523,21 @@ unsigned CRS232::CommWatchThread(void* pPort)
         bool lost = (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
         if (fds[1].revents & POLLIN)
         {
+            // Woken this soon after the last pass, the bytes trickle in (a
+            // UART's byte or two at a time), not a line at a time.
+            const auto woken = std::chrono::steady_clock::now();
+            const bool trickling = woken - lastPass < self->GatherTime();
             unsigned delivered = self->DeliverWaiting();
             if (delivered == 0 && self->m_bConnected)
                 lost = self->ReadAfterEmptyWake() || lost;
             // Everything read has been handed on (its lines shown) before
             // each sleep, so only bytes arriving meanwhile wait.
-            while (!lost && delivered > 0 && delivered < kTrickleBytes && self->m_bConnected)
+            while (trickling && !lost && delivered > 0 && delivered < kTrickleBytes && self->m_bConnected)
             {
                 self->WaitToGather();
                 delivered = self->DeliverWaiting();
             }
+            lastPass = std::chrono::steady_clock::now();
         }
         if (lost)
         {
@@ -595,12 +602,17 @@ bool CRS232::ReadAfterEmptyWake()
     return n == 0 || (errno != EAGAIN && errno != EINTR);
 }
 
-void CRS232::WaitToGather()
+std::chrono::microseconds CRS232::GatherTime() const
 {
     // Start and stop bits around each character, and a parity bit.
     const unsigned bits = 1u + m_nByteSize + (m_nParity ? 1u : 0u) + (m_nStopBits ? 2u : 1u);
     const long long micros = m_dwBaudRate ? 1000000LL * kGatherChars * bits / m_dwBaudRate : 0;
-    const long long wait = std::min<long long>(micros, std::chrono::microseconds(kMaxGather).count());
+    return std::min(std::chrono::microseconds(micros), std::chrono::microseconds(kMaxGather));
+}
+
+void CRS232::WaitToGather()
+{
+    const long long wait = GatherTime().count();
     const timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000 * 1000)};
     // The close's wake event ends the sleep at once; an interrupted sleep
     // just reads a little early.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -125,8 +126,10 @@ private:
     // here. True when the device is gone.
     bool ReadAfterEmptyWake();
     // After a pass of a trickle: sleeps until a few more characters could
-    // have arrived, or until the wake event (the port is being closed).
+    // have arrived (GatherTime), or until the wake event (the port is being
+    // closed).
     void WaitToGather();
+    std::chrono::microseconds GatherTime() const;
 
     std::mutex m_mxThread;
     std::condition_variable m_cvThread;
