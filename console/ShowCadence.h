@@ -21,8 +21,9 @@ public:
     static std::unique_ptr<CShowClock> System();
 };
 
-// When the console pane shows what was printed to it. The first print after
-// a quiet spell shows at once. While prints keep coming, the shows are held
+// When the console pane shows what was printed to it, and when the panel
+// shows what board lines changed. The first print after a quiet spell shows
+// at once. While prints keep coming, the shows are held
 // apart: kShortestHoldMs at first, each hold twice the one before, up to
 // kLongestHoldMs. So no print waits longer than kLongestHoldMs, and a pane
 // fed without pause shows at most 1000 / kLongestHoldMs times a second.

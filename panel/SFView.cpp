@@ -62,8 +62,6 @@ QEvent::Type PortStatusEventType()
 }
 
 constexpr int kSliderMax = 15;
-// Board lines refresh the panel at most this often, as the console pane paints.
-constexpr int kRefreshHoldMs = 16;
 
 // The controls are the view's children: their geometry is in its client
 // coordinates. Empty for an id without a control.
@@ -110,6 +108,7 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
         }));
     }
     BuildMarkAnchors();
+    m_refreshClock.start();
     m_refreshHold.setSingleShot(true);
     connect(&m_refreshHold, &QTimer::timeout, this, &CVX2710SFView::RunRefresh);
     m_bWindowExists = true;
@@ -342,15 +341,16 @@ void CVX2710SFView::customEvent(QEvent* pEvent)
 
 void CVX2710SFView::OnRefreshRequest()
 {
-    // The first change after a quiet spell shows at once; within a hold the
-    // refresh waits for its end and then shows the latest state.
-    if (m_bRefreshFromBoard.exchange(false) && m_lastRefresh.isValid())
+    // Board lines refresh the panel as the console pane shows them: the
+    // first change after a quiet spell at once; while lines keep coming the
+    // refresh waits for the end of its hold and then shows the latest state.
+    if (m_bRefreshFromBoard.exchange(false))
     {
-        const qint64 elapsed = m_lastRefresh.elapsed();
-        if (elapsed < kRefreshHoldMs)
+        const int wait = m_refreshCadence.Wait(m_refreshClock.elapsed());
+        if (wait > 0)
         {
             if (!m_refreshHold.isActive())
-                m_refreshHold.start(static_cast<int>(kRefreshHoldMs - elapsed));
+                m_refreshHold.start(wait);
             return;
         }
     }
@@ -363,7 +363,7 @@ void CVX2710SFView::RunRefresh()
     // Cleared before the flags are read: whatever is flagged from here on
     // asks for a refresh of its own.
     m_bRefreshPending = false;
-    m_lastRefresh.start();
+    m_refreshCadence.Shown(m_refreshClock.elapsed());
     m_bInRefresh = true;
     OnRefresh();
     m_bInRefresh = false;

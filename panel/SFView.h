@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/ShowCadence.h"
 #include "engine/CommandProcessor.h"
 #include "engine/ReferenceSetup.h"
 #include "engine/SyncPrintQueue.h"
@@ -157,7 +158,8 @@ private:
     // panel is refreshed at most once per hold.
     std::atomic<bool> m_bRefreshFromBoard{false};
     bool m_bInRefresh = false;
-    QElapsedTimer m_lastRefresh;
+    QElapsedTimer m_refreshClock;
+    CShowCadence m_refreshCadence;
     QTimer m_refreshHold;
     // The bank's index of each display row's field.
     std::vector<int> m_anRowFields;
