@@ -255,6 +255,7 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     m_bHeldWhole = false;
     m_bShowQueued = false;
     m_bHoldTimer = false;
+    m_nRowHeight = 0;
     m_cadence = {};
     window->resize(units.X(333), units.Y(195));
     return window;
@@ -499,19 +500,27 @@ void CDebuggerDlg::OnShowDue()
     });
 }
 
-int CDebuggerDlg::RemovedHeight() const
+int CDebuggerDlg::RemovedHeight()
 {
     // Every line is one row of the one font, so all rows are as high as the
     // first; -1 when the rows are not whole pixels and cannot be scrolled.
+    // Measured once per font: a removal clears the layout of the new first
+    // block, and laying it out again only to measure it cost as much as
+    // laying out a shown line.
     if (m_nHeldRemoved == 0)
         return 0;
     const QTextBlock first = m_edOutput->document()->firstBlock();
     if (!first.next().isValid())
         return -1;
-    const qreal row = m_edOutput->document()->documentLayout()->blockBoundingRect(first).height();
-    if (row <= 0 || row != static_cast<qreal>(static_cast<int>(row)))
+    if (m_nRowHeight == 0 || m_rowFont != m_edOutput->font())
+    {
+        const qreal row = m_edOutput->document()->documentLayout()->blockBoundingRect(first).height();
+        m_rowFont = m_edOutput->font();
+        m_nRowHeight = row > 0 && row == static_cast<qreal>(static_cast<int>(row)) ? static_cast<int>(row) : -1;
+    }
+    if (m_nRowHeight < 0)
         return -1;
-    return m_nHeldRemoved * static_cast<int>(row);
+    return m_nHeldRemoved * m_nRowHeight;
 }
 
 void CDebuggerDlg::ShowHeld()

@@ -36,8 +36,10 @@ public:
     // While prints keep coming the pane is painted at most this often at
     // first, and less often the longer they keep coming.
     static constexpr int kPaintIntervalMs = CShowCadence::kShortestHoldMs;
-    // A hold of more than this many screens of lines paints the pane whole.
-    static constexpr int kWholeScreens = 4;
+    // A hold of more than this many screens of lines (a flood, a script's
+    // output) paints the pane whole; the board's steady traffic, a few
+    // screens per hold at most, paints only the text area.
+    static constexpr int kWholeScreens = 16;
     // Lines the bound pushes out with ETrim::AtShow wait for the next show,
     // or until the pane holds this many characters more than the bound.
     static constexpr int kTrimGroup = 4096;
@@ -100,7 +102,7 @@ private:
     void QueueShow();
     void OnShowDue();
     void ShowHeld();
-    int RemovedHeight() const;
+    int RemovedHeight();
     // A paint of a widget of the window, seen by its event filter.
     void OnPaint(const QObject* pObject);
 
@@ -140,6 +142,10 @@ private:
     // from the top since.
     int m_nHeldFirstBlock = 0;
     int m_nHeldRemoved = 0;
+    // The height of the pane's rows for the font it had when measured (0
+    // before that, -1 when not whole pixels).
+    QFont m_rowFont;
+    int m_nRowHeight = 0;
     std::unique_ptr<CShowClock> m_pClock = CShowClock::System();
     CShowCadence m_cadence;
     // Last, so the window goes first: it reports its end to the members above.

@@ -12,7 +12,7 @@ void CPaneScrollBar::HoldRepaint()
     if (m_bHeld)
         return;
     m_bHeld = true;
-    m_lookHeld = Look();
+    m_stateHeld = State();
 }
 
 void CPaneScrollBar::EndHoldRepaint()
@@ -20,7 +20,10 @@ void CPaneScrollBar::EndHoldRepaint()
     if (!m_bHeld)
         return;
     m_bHeld = false;
-    if (Look() != m_lookHeld)
+    // Most shows leave the range and the value as they were, and the style
+    // is asked for the thumb only when they changed.
+    const SState state = State();
+    if (state != m_stateHeld && LookOf(state) != LookOf(m_stateHeld))
         update();
 }
 
@@ -31,15 +34,27 @@ void CPaneScrollBar::sliderChange(SliderChange change)
     QScrollBar::sliderChange(change);
 }
 
-CPaneScrollBar::SLook CPaneScrollBar::Look() const
+CPaneScrollBar::SState CPaneScrollBar::State() const
+{
+    return {minimum(), maximum(), pageStep(), sliderPosition(), size()};
+}
+
+CPaneScrollBar::SLook CPaneScrollBar::LookOf(const SState& state) const
 {
     // The arrows grey out at either end; otherwise only the thumb's place
-    // shows the range and the value.
+    // shows the range and the value. The rest of the look (style, palette,
+    // hover) cannot change within a hold.
     QStyleOptionSlider option;
     initStyleOption(&option);
+    option.rect = QRect(QPoint(0, 0), state.size);
+    option.minimum = state.nMinimum;
+    option.maximum = state.nMaximum;
+    option.pageStep = state.nPageStep;
+    option.sliderPosition = state.nPosition;
+    option.sliderValue = state.nPosition;
     SLook look;
     look.thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    look.bAtMinimum = value() == minimum();
-    look.bAtMaximum = value() == maximum();
+    look.bAtMinimum = state.nPosition == state.nMinimum;
+    look.bAtMaximum = state.nPosition == state.nMaximum;
     return look;
 }

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QScrollBar>
+#include <QSize>
 
 // A scroll bar of the console pane that can take a run of range and value
 // changes and repaint once at its end, and only when it then looks
@@ -21,6 +22,16 @@ protected:
     void sliderChange(SliderChange change) override;
 
 private:
+    // What the bar's look is worked out from, cheap to take and compare.
+    struct SState
+    {
+        int nMinimum = 0;
+        int nMaximum = 0;
+        int nPageStep = 0;
+        int nPosition = 0;
+        QSize size;
+        bool operator==(const SState&) const = default;
+    };
     struct SLook
     {
         QRect thumb;
@@ -28,8 +39,9 @@ private:
         bool bAtMaximum = false;
         bool operator==(const SLook&) const = default;
     };
-    SLook Look() const;
+    SState State() const;
+    SLook LookOf(const SState& state) const;
 
     bool m_bHeld = false;
-    SLook m_lookHeld;
+    SState m_stateHeld;
 };

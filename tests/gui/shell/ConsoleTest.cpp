@@ -629,6 +629,92 @@ TEST_F(ConsoleRepaint, ABurstPaintsThePaneOncePerHoldAndShowsItsText)
         EXPECT_TRUE(ShowsItsText()) << lines;
     }
 }
+
+// The shows paint only what changed; what the window then shows of the
+// pane, its text area and its bars is what painting them anew shows.
+TEST_F(ConsoleRepaint, AfterEveryKindOfShowThePaneLooksAsPaintedAnew)
+{
+    FillPane();
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    QScrollBar* bar = pane->verticalScrollBar();
+    const int rows = pane->viewport()->height() / pane->fontMetrics().lineSpacing();
+    struct SCase
+    {
+        const char* pszWhat;
+        int nLines;
+        // Done after the hold's first line, before the pane is shown.
+        std::function<void()> during;
+        // At the bound the bars keep their look: only the text area paints.
+        bool bTextAreaOnly;
+    };
+    const SCase cases[] = {
+        {"a line at the bottom", 1, {}, true},
+        {"a hold of three screens", 3 * rows, {}, true},
+        {"a flood", (CDebuggerDlg::kWholeScreens + 1) * rows + 1, {}, false},
+        {"the user scrolled up", 2, [&] { bar->setValue(bar->maximum() / 2); }, false},
+        {"the window resized", 3,
+         [&] { m_pConsole->Window()->resize(m_pConsole->Window()->size() + QSize(40, 3 * rows)); }, false},
+        {"the window made smaller", 3,
+         [&] { m_pConsole->Window()->resize(m_pConsole->Window()->size() - QSize(60, 5 * rows)); }, false},
+        {"the text zoomed", 2, [&] { pane->zoomIn(3); }, false},
+        {"a line at the bottom after the zoom", 1, {}, true},
+    };
+    int printed = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CPanePaints paints(pane);
+        for (int i = 0; i < c.nLines; ++i)
+        {
+            m_pConsole->PrintText(1, Line(500000 + printed++));
+            if (i == 0 && c.during)
+                c.during();
+        }
+        ASSERT_TRUE(
+            PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > 0 && bar->value() == bar->maximum(); }));
+        testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
+        EXPECT_TRUE(PaneText().endsWith(QString::fromStdString(Line(500000 + printed - 1) + "\n")));
+        if (c.bTextAreaOnly)
+        {
+            EXPECT_EQ(paints.Paints(CPanePaints::kPane), 0);
+            EXPECT_EQ(paints.Paints(CPanePaints::kVerticalBar), 0);
+            EXPECT_EQ(paints.Paints(CPanePaints::kHorizontalBar), 0);
+        }
+        EXPECT_TRUE(ShowsAsPaintedAnew(pane));
+        EXPECT_TRUE(ShowsItsText());
+        for (QScrollBar* part : {bar, pane->horizontalScrollBar()})
+        {
+            if (part->isVisible())
+            {
+                EXPECT_TRUE(ShowsAsPaintedAnew(part)) << part->orientation();
+            }
+        }
+    }
+}
+
+TEST_F(ConsoleRepaint, TheScrollBarLooksAsPaintedAnewWhileThePaneGrowsToItsBound)
+{
+    // From the banner to past the bound, a few lines per show: the range
+    // grows with every show and the thumb shrinks, then both stay.
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    QScrollBar* bar = pane->verticalScrollBar();
+    std::vector<int> maxima;
+    for (int show = 0; show < 80; ++show)
+    {
+        CPanePaints paints(pane);
+        for (int i = 0; i < 30; ++i)
+            m_pConsole->PrintText(1, Line(30 * show + i));
+        ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > 0; })) << show;
+        ASSERT_TRUE(PumpUntil([&] { return bar->value() == bar->maximum(); })) << show;
+        // The bar's first paint, when it appears, comes with a later pass.
+        testsupport::PumpFor(std::chrono::milliseconds(CDebuggerDlg::kPaintIntervalMs));
+        maxima.push_back(bar->maximum());
+        ASSERT_TRUE(ShowsAsPaintedAnew(bar)) << show;
+    }
+    EXPECT_GT(maxima[10], maxima[0]);
+    EXPECT_LT(m_pConsole->OutputLength(), CDebuggerDlg::kMaxOutput + 64);
+    EXPECT_TRUE(ShowsItsText());
+}
 }
 
 namespace
