@@ -18,6 +18,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -251,6 +252,8 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     m_nOutputChars = 0;
     m_nPushedLines = 0;
     m_nPushedChars = 0;
+    m_strPending.clear();
+    m_nPendingChars = 0;
     m_bHeld = false;
     m_bHeldWhole = false;
     m_bShowQueued = false;
@@ -285,27 +288,55 @@ int CDebuggerDlg::PrintText(int newline, const std::string& text, ETrim trim)
         PushOutFirstLine();
     while (m_nOutputChars > kHardLimit)
         PushOutFirstLine();
-    QTextDocument* document = m_edOutput->document();
     // Each edit of the document costs as much again in what it tells the
-    // pane, so the lines a stream of prints pushes out go together.
-    if (trim == ETrim::Now || PaneLength(*document) > kMaxOutput + kTrimGroup)
+    // pane, so the prints of a stream go in together, and the lines they
+    // push out leave together, before the document would outgrow the pane.
+    m_nPendingChars += ToPaneText(text, newline, m_paneFont, m_strPending);
+    if (trim == ETrim::Now || PaneLength(*m_edOutput->document()) + m_nPendingChars > kMaxOutput + kTrimGroup)
         RemovePushedOut();
+    if (trim == ETrim::Now || m_nPendingChars > kTrimGroup)
+        InsertPending();
+    CountOutput();
+    MoveCaretToEnd();
+    QueueShow();
+    return 0;
+}
 
-    QString shown;
-    ToPaneText(text, newline, m_paneFont, shown);
+void CDebuggerDlg::InsertPending() const
+{
+    if (m_strPending.isEmpty() || !m_edOutput)
+        return;
+    QTextDocument* document = m_edOutput->document();
+    // A selection the user made stays as it is; the insertion would carry
+    // its end along when that is the end of the text. A caret at the end
+    // follows the text, as it does a print of its own.
+    const QTextCursor caret = m_edOutput->textCursor();
+    const int anchor = caret.anchor();
+    const int position = caret.position();
+    // Taken out first: a listener of the document may read the pane.
+    const QString text = std::exchange(m_strPending, QString());
+    m_nPendingChars = 0;
     QTextCursor cursor(document);
     // Placed, not moved, and in an edit block: a moving cursor lays out the
     // line it lands on, which the pane does again anyway.
     cursor.beginEditBlock();
     cursor.setPosition(document->characterCount() - 1);
-    cursor.insertText(shown, m_textFormat);
+    cursor.insertText(text, m_textFormat);
     cursor.endEditBlock();
-    // Counted from the document, not from the text: the document makes
-    // line breaks of some characters (U+2029, U+FDD0) in the text itself.
-    m_nOutputChars = PaneLength(*document) - m_nPushedChars;
-    MoveCaretToEnd();
-    QueueShow();
-    return 0;
+    QTextCursor moved = m_edOutput->textCursor();
+    if (anchor != position && (moved.anchor() != anchor || moved.position() != position))
+    {
+        moved.setPosition(anchor);
+        moved.setPosition(position, QTextCursor::KeepAnchor);
+        m_edOutput->setTextCursor(moved);
+    }
+}
+
+void CDebuggerDlg::CountOutput()
+{
+    // The held lines' characters are counted as the document will count
+    // them: every character that could make a line break is shown as code.
+    m_nOutputChars = PaneLength(*m_edOutput->document()) - m_nPushedChars + m_nPendingChars;
 }
 
 QDialog* CDebuggerDlg::Window() const
@@ -320,7 +351,10 @@ QLineEdit* CDebuggerDlg::InputEdit() const
 
 QPlainTextEdit* CDebuggerDlg::OutputEdit() const
 {
-    return m_window.HasWindow() ? m_edOutput : nullptr;
+    if (!m_window.HasWindow())
+        return nullptr;
+    InsertPending();
+    return m_edOutput;
 }
 
 int CDebuggerDlg::OutputLength() const
@@ -428,6 +462,9 @@ void CDebuggerDlg::OnWindowDestroyed()
     m_nOutputChars = 0;
     m_nPushedLines = 0;
     m_nPushedChars = 0;
+    // The held lines go with the window's text.
+    m_strPending.clear();
+    m_nPendingChars = 0;
 }
 
 void CDebuggerDlg::MoveCaretToEnd()
@@ -527,6 +564,7 @@ void CDebuggerDlg::ShowHeld()
 {
     if (!m_bHeld || !m_edOutput)
         return;
+    InsertPending();
     RemovePushedOut();
     m_bHeld = false;
     m_cadence.Shown(m_pClock->NowMs());
@@ -587,7 +625,13 @@ void CDebuggerDlg::OnPaint(const QObject* pObject)
 
 void CDebuggerDlg::PushOutFirstLine()
 {
-    const QTextBlock line = m_edOutput->document()->findBlockByNumber(m_nPushedLines);
+    QTextBlock line = m_edOutput->document()->findBlockByNumber(m_nPushedLines);
+    // The held prints may end this line.
+    if (!line.next().isValid() && !m_strPending.isEmpty())
+    {
+        InsertPending();
+        line = m_edOutput->document()->findBlockByNumber(m_nPushedLines);
+    }
     if (line.next().isValid())
     {
         // Its text and its line break.
@@ -602,7 +646,7 @@ void CDebuggerDlg::PushOutFirstLine()
     RemovePushedOut();
     const QTextBlock last = m_edOutput->document()->firstBlock();
     RemoveText(last.position(), last.position() + last.length() - 1);
-    m_nOutputChars = PaneLength(*m_edOutput->document());
+    CountOutput();
 }
 
 void CDebuggerDlg::RemovePushedOut()
@@ -613,7 +657,7 @@ void CDebuggerDlg::RemovePushedOut()
     m_nHeldRemoved += m_nPushedLines;
     m_nPushedLines = 0;
     m_nPushedChars = 0;
-    m_nOutputChars = PaneLength(*m_edOutput->document());
+    CountOutput();
 }
 
 void CDebuggerDlg::RemoveText(int from, int to)

@@ -40,17 +40,20 @@ public:
     // output) paints the pane whole; the board's steady traffic, a few
     // screens per hold at most, paints only the text area.
     static constexpr int kWholeScreens = 16;
-    // Lines the bound pushes out with ETrim::AtShow wait for the next show,
-    // or until the pane holds this many characters more than the bound.
+    // With ETrim::AtShow, prints wait for the next show until they are this
+    // many characters, and the lines the bound pushes out until the pane
+    // with them is this many characters past its bound.
     static constexpr int kTrimGroup = 4096;
 
-    // When the lines a print pushes out past the bound leave the document.
+    // When a print, and the lines it pushes out past the bound, reach the
+    // document.
     enum class ETrim
     {
-        // Before the print: the document holds the bounded text at once.
+        // At once: the document holds the bounded text with the print.
         Now,
-        // Together, when the pane is next shown (or is kTrimGroup past its
-        // bound): the text shown is the same, with one edit for many lines.
+        // Together with the other prints of a hold, when the pane is next
+        // shown (or kTrimGroup is reached): the text shown is the same, with
+        // one edit for many lines.
         AtShow,
     };
 
@@ -69,6 +72,8 @@ public:
     int PrintText(int newline, const std::string& text, ETrim trim = ETrim::Now);
 
     // The window and its two edit controls (null while there is no window).
+    // The output pane's document holds every print by the time it is
+    // returned.
     QDialog* Window() const;
     QLineEdit* InputEdit() const;
     QPlainTextEdit* OutputEdit() const;
@@ -97,6 +102,9 @@ private:
     void PushOutFirstLine();
     void RemovePushedOut();
     void RemoveText(int from, int to);
+    // Puts the held prints into the document, in one edit.
+    void InsertPending() const;
+    void CountOutput();
     void MoveCaretToEnd();
     void BeginHold();
     void QueueShow();
@@ -124,6 +132,11 @@ private:
     // holds (ETrim::AtShow), and their characters.
     int m_nPushedLines = 0;
     int m_nPushedChars = 0;
+    // Prints held for the document (ETrim::AtShow), as the pane shows them,
+    // and their characters. They belong to the pane's text already:
+    // reading the pane puts them in.
+    mutable QString m_strPending;
+    mutable int m_nPendingChars = 0;
     // Prints since the pane was last shown: the pane learns of them, and
     // paints them, once per hold.
     bool m_bHeld = false;

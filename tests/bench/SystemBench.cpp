@@ -79,8 +79,9 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-// Board lines counted as they enter the console pane: every insertion of a
-// "-> " line must be the next expected line of the flood, in order.
+// Board lines counted as they enter the console pane: every "-> " line an
+// insertion brings (one or many) must be the next expected line of the
+// flood, in order.
 class CPaneWatch
 {
 public:
@@ -98,15 +99,17 @@ public:
 private:
     void OnChange(int position, int added)
     {
-        if (added <= 0 || Done())
-            return;
-        const QString text = m_pDocument->findBlock(position).text();
-        if (!text.startsWith(QLatin1String("-> ")))
-            return;
-        if (text != m_expected[m_nSeen])
-            ++m_nMismatches;
-        if (++m_nSeen == m_expected.size())
-            m_loop.quit();
+        for (QTextBlock block = m_pDocument->findBlock(position);
+             added > 0 && !Done() && block.isValid() && block.position() < position + added; block = block.next())
+        {
+            const QString text = block.text();
+            if (!text.startsWith(QLatin1String("-> ")))
+                continue;
+            if (text != m_expected[m_nSeen])
+                ++m_nMismatches;
+            if (++m_nSeen == m_expected.size())
+                m_loop.quit();
+        }
     }
 
     QTextDocument* m_pDocument;

@@ -19,11 +19,17 @@
 
 namespace
 {
-// Characters in the pane as the user has them, each line break as "\r\n".
+// Characters in the pane's document, each line break as "\r\n".
+long PaneChars(const QPlainTextEdit& pane)
+{
+    const QTextDocument* document = pane.document();
+    return document->characterCount() - 1 + (document->blockCount() - 1);
+}
+
+// Characters in the pane as the user has them.
 long PaneChars(const CDebuggerDlg& console)
 {
-    const QTextDocument* document = console.OutputEdit()->document();
-    return document->characterCount() - 1 + (document->blockCount() - 1);
+    return PaneChars(*console.OutputEdit());
 }
 
 // The largest the pane may be: the hard limit plus one print.
@@ -90,9 +96,9 @@ TEST(ConsoleSeparatorTest, SpecialCharactersInLinesKeepThePaneBounded)
 }
 
 // Lines pushed out past the bound may leave the document together, at the
-// pane's next show: the pane then holds exactly the text of one console
-// that drops them print by print, whatever the prints' lengths, and counts
-// that text all along.
+// pane's next show, and the prints go in together then too: the pane then
+// holds exactly the text of one console that takes them print by print,
+// whatever the prints' lengths, and counts that text all along.
 TEST(ConsoleTrimTest, LinesPushedOutTogetherLeaveTheTextOfPrintByPrint)
 {
     using ETrim = CDebuggerDlg::ETrim;
@@ -105,6 +111,8 @@ TEST(ConsoleTrimTest, LinesPushedOutTogetherLeaveTheTextOfPrintByPrint)
         int nNowEvery;
         // The i-th print's text and newline flag.
         std::function<std::string(int i, std::mt19937& random, int& newline)> print;
+        // Prints between the shows.
+        int nShowEvery = 97;
     };
     const SCase cases[] = {
         {"equal lines", 4000, 0, [](int i, std::mt19937&, int&) { return "line " + std::to_string(10000 + i); }},
@@ -124,39 +132,69 @@ TEST(ConsoleTrimTest, LinesPushedOutTogetherLeaveTheTextOfPrintByPrint)
              newline = 0;
              return std::string(CDebuggerDlg::kMaxOutput / 3, 'u');
          }},
+        {"lines longer than the bound among short ones", 600, 0,
+         [](int i, std::mt19937&, int&) {
+             return i % 150 == 149 ? std::string(CDebuggerDlg::kMaxOutput + 500, 'B') : "short " + std::to_string(i);
+         }},
+        {"a long line left open, then short prints that end it", 1200, 0,
+         [](int i, std::mt19937&, int& newline) {
+             newline = i % 300 != 0;
+             return newline ? "end " + std::to_string(i) : std::string(CDebuggerDlg::kMaxOutput - 40, 'o');
+         }},
+        {"many lines in one hold, at once now and then", 9000, 1001,
+         [](int i, std::mt19937&, int&) { return "held line " + std::to_string(i); }, 4000},
+        {"characters that could break lines", 3000, 0,
+         [](int i, std::mt19937&, int& newline) {
+             newline = i % 5 != 0;
+             return std::string(
+                 "a\xE2\x80\xA9"
+                 "b\xE2\x80\xA8"
+                 "c\xC2\x85"
+                 "d\xEF\xB7\x90"
+                 "e\xEF\xBF\xBC"
+                 "f\rg\r");
+         }},
     };
-    for (const SCase& c : cases)
+    // Read through the console, which puts the held prints into the
+    // document first, or straight from the window's pane.
+    for (const bool bThroughConsole : {true, false})
     {
-        SCOPED_TRACE(c.pszName);
-        CDebuggerDlg byPrint(nullptr, nullptr);
-        CDebuggerDlg together(nullptr, nullptr);
-        byPrint.Open();
-        together.Open();
-        std::mt19937 random(7);
-        long largest = 0;
-        for (int i = 0; i < c.nPrints; ++i)
+        for (const SCase& c : cases)
         {
-            int newline = 1;
-            const std::string text = c.print(i, random, newline);
-            byPrint.PrintText(newline, text, ETrim::Now);
-            const bool now = c.nNowEvery > 0 && i % c.nNowEvery == 0;
-            together.PrintText(newline, text, now ? ETrim::Now : ETrim::AtShow);
-            ASSERT_EQ(together.OutputLength(), byPrint.OutputLength()) << i;
-            if (now)
+            SCOPED_TRACE(std::string(c.pszName) +
+                         (bThroughConsole ? ", read through the console" : ", read from the pane"));
+            CDebuggerDlg byPrint(nullptr, nullptr);
+            CDebuggerDlg together(nullptr, nullptr);
+            byPrint.Open();
+            together.Open();
+            QPlainTextEdit* windowPane = together.OutputEdit();
+            const auto pane = [&] { return bThroughConsole ? together.OutputEdit() : windowPane; };
+            std::mt19937 random(7);
+            long largest = 0;
+            for (int i = 0; i < c.nPrints; ++i)
             {
-                ASSERT_EQ(together.OutputEdit()->toPlainText(), byPrint.OutputEdit()->toPlainText()) << i;
+                int newline = 1;
+                const std::string text = c.print(i, random, newline);
+                byPrint.PrintText(newline, text, ETrim::Now);
+                const bool now = c.nNowEvery > 0 && i % c.nNowEvery == 0;
+                together.PrintText(newline, text, now ? ETrim::Now : ETrim::AtShow);
+                ASSERT_EQ(together.OutputLength(), byPrint.OutputLength()) << i;
+                if (now)
+                {
+                    ASSERT_EQ(pane()->toPlainText(), byPrint.OutputEdit()->toPlainText()) << i;
+                }
+                largest = std::max(largest, PaneChars(*pane()));
+                // Shown now and then, as the event loop would.
+                if (i % c.nShowEvery == c.nShowEvery - 1 || i == c.nPrints - 1)
+                {
+                    ASSERT_TRUE(testsupport::PumpUntil([&] {
+                        return pane()->toPlainText() == byPrint.OutputEdit()->toPlainText();
+                    })) << i;
+                    EXPECT_EQ(PaneChars(*pane()), byPrint.OutputLength()) << i;
+                }
             }
-            largest = std::max(largest, PaneChars(together));
-            // Shown now and then, as the event loop would.
-            if (i % 97 == 96 || i == c.nPrints - 1)
-            {
-                ASSERT_TRUE(testsupport::PumpUntil([&] {
-                    return together.OutputEdit()->toPlainText() == byPrint.OutputEdit()->toPlainText();
-                })) << i;
-                EXPECT_EQ(PaneChars(together), byPrint.OutputLength()) << i;
-            }
+            EXPECT_LT(largest, kBound);
         }
-        EXPECT_LT(largest, kBound);
     }
 }
 

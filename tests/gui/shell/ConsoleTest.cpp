@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
@@ -714,6 +716,163 @@ TEST_F(ConsoleRepaint, TheScrollBarLooksAsPaintedAnewWhileThePaneGrowsToItsBound
     EXPECT_GT(maxima[10], maxima[0]);
     EXPECT_LT(m_pConsole->OutputLength(), CDebuggerDlg::kMaxOutput + 64);
     EXPECT_TRUE(ShowsItsText());
+}
+}
+
+namespace
+{
+// Board lines as the view prints them: held for the document until the
+// pane is shown.
+class ConsoleHeldLines : public ConsoleRepaint
+{
+protected:
+    void PrintHeld(int from, int count)
+    {
+        for (int i = from; i < from + count; ++i)
+            m_pConsole->PrintText(1, Line(i), CDebuggerDlg::ETrim::AtShow);
+    }
+
+    // Whether the pane's document ends with lines from..from+count-1, read
+    // straight from the pane.
+    static bool EndsWithLines(const QPlainTextEdit& pane, int from, int count)
+    {
+        QString lines;
+        for (int i = from; i < from + count; ++i)
+            lines += QString::fromStdString(Line(i)) + QLatin1Char('\n');
+        return pane.toPlainText().endsWith(lines);
+    }
+};
+
+TEST_F(ConsoleHeldLines, TheLinesOfAHoldReachTheDocumentInOneEdit)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        bool bFull;
+        int nLines;
+        int nMostEdits;
+    };
+    // Lines of 16 characters and their line breaks.
+    const SCase cases[] = {
+        {"a few lines, the pane below its bound", false, 40, 1},
+        {"a few lines, each pushing one out", true, 40, 1},
+        {"a flood in one hold", true, 1500, 1500 * 18 / CDebuggerDlg::kTrimGroup + 1},
+    };
+    int printed = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        if (c.bFull)
+            FillPane();
+        QPlainTextEdit* pane = m_pConsole->OutputEdit();
+        int insertions = 0;
+        int removals = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(pane->document(), &QTextDocument::contentsChange, [&](int, int removed, int added) {
+                insertions += added > 0 && removed == 0;
+                removals += removed > 0 && added == 0;
+            });
+        const int length = m_pConsole->OutputLength();
+        PrintHeld(printed, c.nLines);
+        EXPECT_LE(insertions, c.nMostEdits - 1);
+        EXPECT_EQ(m_pConsole->OutputLength(), c.bFull ? length : length + 18 * c.nLines);
+
+        ASSERT_TRUE(PumpUntil([&] { return EndsWithLines(*pane, printed, c.nLines); }));
+        EXPECT_LE(insertions, c.nMostEdits);
+        EXPECT_LE(removals, c.bFull ? c.nMostEdits : 0);
+        EXPECT_EQ(m_pConsole->OutputLength(), PaneLengthWithCrLf());
+        QObject::disconnect(counting);
+        printed += c.nLines;
+    }
+}
+
+TEST_F(ConsoleHeldLines, ACaretOrSelectionPlacedWhileLinesAreHeldStaysUntilTheNextLine)
+{
+    FillPane();
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    QWidget* viewport = pane->viewport();
+    const int row = pane->fontMetrics().lineSpacing();
+    // Below the last line is the end of the text.
+    const QPoint end(viewport->width() - 4, viewport->height() - 2);
+    const QPoint upper(8, viewport->height() - 4 * row);
+    struct SCase
+    {
+        const char* pszWhat;
+        std::function<void()> place;
+    };
+    const SCase cases[] = {
+        {"nothing: the caret stays at the end", [] {}},
+        {"a click on a line above", [&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, upper); }},
+        {"a drag up from the end",
+         [&] {
+             QTest::mousePress(viewport, Qt::LeftButton, {}, end);
+             QTest::mouseMove(viewport, upper);
+             QTest::mouseRelease(viewport, Qt::LeftButton, {}, upper);
+         }},
+        {"a drag down to the end",
+         [&] {
+             QTest::mousePress(viewport, Qt::LeftButton, {}, upper);
+             QTest::mouseMove(viewport, end);
+             QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+         }},
+    };
+    int printed = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        PrintHeld(printed, 3);
+        printed += 3;
+        c.place();
+        // Still held: the document does not have them yet.
+        ASSERT_FALSE(EndsWithLines(*pane, printed - 3, 3));
+        const QTextCursor placed = pane->textCursor();
+        const bool atEnd = placed.atEnd() && !placed.hasSelection();
+        const QString selected = placed.selectedText();
+        const QString line = placed.block().text();
+        const int column = placed.positionInBlock();
+        ASSERT_TRUE(PumpUntil([&] { return EndsWithLines(*pane, printed - 3, 3); }));
+        testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
+
+        // As the user left it, on the same text; a caret at the end is at
+        // the end of the lines shown.
+        const QTextCursor shown = pane->textCursor();
+        EXPECT_EQ(shown.atEnd() && !shown.hasSelection(), atEnd);
+        EXPECT_EQ(shown.selectedText(), selected);
+        if (!atEnd && selected.isEmpty())
+        {
+            EXPECT_EQ(shown.block().text(), line);
+            EXPECT_EQ(shown.positionInBlock(), column);
+        }
+
+        // The next line puts the caret back at the end, at once.
+        PrintHeld(printed++, 1);
+        EXPECT_TRUE(pane->textCursor().atEnd());
+        EXPECT_FALSE(pane->textCursor().hasSelection());
+        ASSERT_TRUE(PumpUntil([&] { return EndsWithLines(*pane, printed - 1, 1); }));
+        EXPECT_TRUE(pane->textCursor().atEnd());
+        EXPECT_FALSE(pane->textCursor().hasSelection());
+    }
+}
+
+TEST_F(ConsoleHeldLines, ClosingTheWindowWithLinesHeldDropsThemWithItsText)
+{
+    const QString banner = QStringLiteral("VXB2710 Debugger\n? for help\n");
+    const int bannerLength = m_pConsole->OutputLength();
+    PrintHeld(0, 5);
+    EXPECT_EQ(m_pConsole->OutputLength(), bannerLength + 5 * 18);
+    m_pConsole->Window()->close();
+    ASSERT_TRUE(PumpUntil([&] { return !m_pConsole->HasWindow(); }));
+    EXPECT_EQ(m_pConsole->OutputLength(), 0);
+    EXPECT_EQ(m_pConsole->OutputEdit(), nullptr);
+
+    m_pConsole->Open();
+    ASSERT_TRUE(m_pConsole->HasWindow());
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    EXPECT_EQ(pane->toPlainText(), banner);
+    EXPECT_EQ(m_pConsole->OutputLength(), bannerLength);
+    PrintHeld(5, 1);
+    ASSERT_TRUE(PumpUntil([&] { return pane->toPlainText() == banner + QString::fromStdString(Line(5)) + '\n'; }));
+    EXPECT_EQ(m_pConsole->OutputLength(), bannerLength + 18);
 }
 }
 
