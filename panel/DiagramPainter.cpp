@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
 
 #include <cmath>
 
@@ -138,7 +139,23 @@ SDiagramColours DiagramColours(const QPalette& palette)
             palette.color(QPalette::Disabled, QPalette::WindowText)};
 }
 
-void DrawDiagram(QPainter& painter, const SDiagram& diagram, const QPalette& palette)
+QRect LineBounds(const SDiagramLine& line)
+{
+    QRect bounds;
+    const auto take = [&bounds](const QPoint& point) { bounds |= QRect(point, QSize(1, 1)); };
+    for (const QPoint& point : line.points)
+        take(point);
+    if (line.points.size() >= 2)
+    {
+        const SArrowHead head = ArrowHead(line.points[line.points.size() - 2], line.points.back());
+        take(head.p0);
+        take(head.p2);
+    }
+    // Room round the points for the pen and its joins.
+    return bounds.adjusted(-2, -2, 2, 2);
+}
+
+void DrawDiagram(QPainter& painter, const SDiagram& diagram, const QPalette& palette, const QRegion& area)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -149,14 +166,22 @@ void DrawDiagram(QPainter& painter, const SDiagram& diagram, const QPalette& pal
     const QBrush blackBrush(colours.line);
     const QBrush grayBrush(colours.off);
 
-    DrawJunction(painter, diagram.receiveJunction);
+    // Most paints are of a control's few pixels: a part outside them would
+    // only be clipped away.
+    const auto drawJunction = [&](const QPoint& topLeft) {
+        if (area.intersects(QRect(topLeft, QSize(kJunctionSize, kJunctionSize))))
+            DrawJunction(painter, topLeft);
+    };
+    drawJunction(diagram.receiveJunction);
     painter.setPen(blackPen);
     painter.setBrush(blackBrush);
     for (std::size_t i = 0; i < diagram.lines.size(); ++i)
     {
         if (i == kReceiveLinesEnd)
-            DrawJunction(painter, diagram.transmitJunction);
+            drawJunction(diagram.transmitJunction);
         const SDiagramLine& line = diagram.lines[i];
+        if (!area.intersects(LineBounds(line)))
+            continue;
         painter.setPen(line.bGray ? grayPen : blackPen);
         painter.setBrush(line.bGray ? grayBrush : blackBrush);
         DrawArrow(painter, line.points.data(), static_cast<int>(line.points.size()));

@@ -9,6 +9,7 @@
 
 class QPainter;
 class QPalette;
+class QRegion;
 
 // The block diagram drawn behind the panel's controls: the receive path
 // along the top, the transmit path along the bottom, a summing junction on
@@ -38,6 +39,8 @@ struct SDiagramLine
 {
     std::vector<QPoint> points; // the head is at the last
     bool bGray = false;         // the block feeding a junction is switched off
+
+    bool operator==(const SDiagramLine&) const = default;
 };
 
 struct SDiagram
@@ -45,6 +48,8 @@ struct SDiagram
     QPoint receiveJunction; // top-left corners of the two symbols
     QPoint transmitJunction;
     std::vector<SDiagramLine> lines; // lines 1 to 18 in drawing order
+
+    bool operator==(const SDiagram&) const = default;
 };
 
 // Rectangle of the control with this id in the view's client coordinates.
@@ -64,7 +69,10 @@ struct SDiagramColours
 };
 SDiagramColours DiagramColours(const QPalette& palette);
 
+// Every pixel a line draws, its head included, lies in this rectangle.
+QRect LineBounds(const SDiagramLine& line);
+
 // Draws the receive junction, lines 1 to 9, the transmit junction, then
 // lines 10 to 18 in the colours of the palette, with pens and brushes made
-// for this paint.
-void DrawDiagram(QPainter& painter, const SDiagram& diagram, const QPalette& palette);
+// for this paint. Parts that draw nothing inside area are passed over.
+void DrawDiagram(QPainter& painter, const SDiagram& diagram, const QPalette& palette, const QRegion& area);

@@ -86,19 +86,17 @@ void CMainMenu::CheckItem(int id, bool checked)
 
 void CMainMenu::CheckRadioItem(const std::vector<int>& group, int id)
 {
+    // Every refresh sets the groups, mostly to the marks they show: only an
+    // item whose mark changes is touched, so its menu hears of nothing else.
     for (int item : group)
     {
-        m_setMarked.erase(item);
-        if (QAction* action = Action(item))
-            action->setChecked(false);
-    }
-    for (int item : group)
-    {
-        if (item != id)
-            continue;
-        m_setMarked.insert(item);
-        if (QAction* action = Action(item))
-            action->setChecked(true);
+        const bool checked = item == id;
+        if (checked)
+            m_setMarked.insert(item);
+        else
+            m_setMarked.erase(item);
+        if (QAction* action = Action(item); action && action->isChecked() != checked)
+            action->setChecked(checked);
     }
 }
 

@@ -14,6 +14,9 @@ public:
 
     // The caption's place in the box's own coordinates.
     QRect CaptionRect() const;
+    // Sets the title; repaints only the caption's row, not the whole box
+    // with every control lying on it.
+    void SetCaption(const QString& caption);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;

@@ -22,10 +22,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
 
@@ -381,9 +381,10 @@ void CVX2710SFView::RefreshPanel()
 {
     const std::vector<SDisplayRow>& rows = DisplayTable();
     bool diagramChanged = false;
+    std::vector<int> values(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        int value = 0;
+        int& value = values[i];
         if (!m_processor.GetChangedBitfieldAt(m_anRowFields[i], value))
             continue;
         ApplyDisplayRow(rows[i], value);
@@ -406,8 +407,21 @@ void CVX2710SFView::RefreshPanel()
     UpdateMarks(words);
     UpdatePortMark();
 
+    // A switch redraws the diagram only when a path changes its colour.
     if (diagramChanged)
-        update();
+    {
+        SDiagram diagram = LayoutNow([&rows, &values](const char* field) {
+            const auto row = std::find_if(rows.begin(), rows.end(), [field](const SDisplayRow& r) {
+                return std::strcmp(r.pszField, field) == 0;
+            });
+            return row == rows.end() ? 0 : values[static_cast<std::size_t>(row - rows.begin())];
+        });
+        if (diagram != m_diagram)
+        {
+            m_diagram = std::move(diagram);
+            update();
+        }
+    }
 }
 
 void CVX2710SFView::BuildMarkAnchors()
@@ -510,8 +524,8 @@ void CVX2710SFView::ApplyDisplayRow(const SDisplayRow& row, int value)
         QWidget* widget = Control(label.nId);
         if (auto* labelWidget = qobject_cast<QLabel*>(widget))
             labelWidget->setText(text);
-        else if (auto* groupBox = qobject_cast<QGroupBox*>(widget))
-            groupBox->setTitle(text);
+        else if (auto* groupBox = qobject_cast<CPanelGroupBox*>(widget))
+            groupBox->SetCaption(text);
     }
     if (auto* box = qobject_cast<QAbstractButton*>(Control(row.nEnableBox)))
         box->setChecked(value == 0);
@@ -640,17 +654,27 @@ void CVX2710SFView::OnReset()
     m_processor.RunCommand("r");
 }
 
-void CVX2710SFView::paintEvent(QPaintEvent*)
+void CVX2710SFView::paintEvent(QPaintEvent* pEvent)
 {
     QPainter painter(this);
-    OnDraw(painter);
+    OnDraw(painter, pEvent->region());
 }
 
-void CVX2710SFView::OnDraw(QPainter& painter)
+void CVX2710SFView::resizeEvent(QResizeEvent* pEvent)
+{
+    m_diagram = LayoutNow([this](const char* field) { return m_processor.GetBitfield(field, 1); });
+    QWidget::resizeEvent(pEvent);
+}
+
+SDiagram CVX2710SFView::LayoutNow(const BitfieldFn& bitfield) const
 {
     const auto controlRect = [this](int id) { return ControlRect(*this, id); };
-    const auto bitfield = [this](const char* field) { return m_processor.GetBitfield(field, 1); };
-    DrawDiagram(painter, LayoutDiagram(controlRect, rect(), bitfield), palette());
+    return LayoutDiagram(controlRect, rect(), bitfield);
+}
+
+void CVX2710SFView::OnDraw(QPainter& painter, const QRegion& area)
+{
+    DrawDiagram(painter, m_diagram, palette(), area);
 }
 
 void CVX2710SFView::contextMenuEvent(QContextMenuEvent* pEvent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DiagramPainter.h"
+
 #include "console/ShowCadence.h"
 #include "engine/CommandProcessor.h"
 #include "engine/ReferenceSetup.h"
@@ -93,6 +95,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
@@ -120,8 +123,10 @@ private:
     void OnSynchronize();
     void OnReset();
 
-    // Block diagram behind the controls.
-    void OnDraw(QPainter& painter);
+    // Block diagram behind the controls: laid out from the controls and the
+    // switches' values now, and drawn as the refresh last laid it out.
+    SDiagram LayoutNow(const BitfieldFn& bitfield) const;
+    void OnDraw(QPainter& painter, const QRegion& area);
     // Popup of the Regs menu at a right-click, in global coordinates.
     void OnContextMenu(const QPoint& globalPos);
     // Port menu (port 1 to 4), Regs menu, File setup.
@@ -163,8 +168,9 @@ private:
     QTimer m_refreshHold;
     // The bank's index of each display row's field.
     std::vector<int> m_anRowFields;
-    // Rows whose change redraws the block diagram.
+    // Rows whose change may redraw the block diagram.
     std::vector<bool> m_abDiagramRows;
+    SDiagram m_diagram;
     bool m_bInitialUpdateDone = false;
     // The difference marks: each display row's register and bits, and the
     // differing bits the marks show (valid while m_bMarksShown).

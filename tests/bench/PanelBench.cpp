@@ -1,7 +1,8 @@
 // The panel refresh on the offscreen platform: a full one (every bitfield
 // flagged, with the values shown or with new ones), an empty one (nothing
 // flagged; it still rewrites the register words and asks the processor for
-// the open port), and a full one with the repaint that follows.
+// the open port), a full one with the repaint that follows, and a session's
+// register echo with its repaint.
 
 #include "panel/MainMenu.h"
 #include "panel/SFView.h"
@@ -131,6 +132,25 @@ void BM_FullRefreshAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullRefreshAndPaint)->Unit(benchmark::kMicrosecond);
+
+// A session's echoes of "wr": register 0 by turns with two words that differ
+// in the receive volume, each with its refresh and the repaint it causes
+// (its caption, slider, word and difference mark), as the event loop runs
+// them.
+void BM_EchoAndPaint(benchmark::State& state)
+{
+    CVX2710SFView& view = Panel().view;
+    CRegisterBank& bank = *view.GetProcessor().GetBank();
+    int set = 0;
+    for (auto _ : state)
+    {
+        set ^= 1;
+        bank.SetRegister(0, set ? 0xa500 : 0xa400, 1);
+        view.PostRefresh(0);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_EchoAndPaint)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)

@@ -1,17 +1,30 @@
 #include "support/ViewFixture.h"
 
-#include "console/DifferenceMarks.h"
+#include "panel/DiagramPainter.h"
+#include "panel/DisplayTable.h"
 
+#include "console/ControlIds.h"
+#include "console/DifferenceMarks.h"
+#include "panel/PanelGroupBox.h"
+
+#include <QAction>
+#include <QGuiApplication>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QRegion>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 using testsupport::Pump;
+using testsupport::PumpUntil;
 
 namespace
 {
@@ -63,12 +76,93 @@ public:
             names << pWidget->objectName().toStdString() << "(" << pWidget->metaObject()->className() << ") ";
         return names.str();
     }
+    // What one widget was asked to paint, in its own coordinates.
+    QRegion RegionOf(QWidget* pWidget) const
+    {
+        const auto it = m_regions.find(pWidget);
+        return it == m_regions.end() ? QRegion() : it->second;
+    }
     void Clear() { m_regions.clear(); }
 
 private:
     QWidget* m_pView;
     std::map<QWidget*, QRegion> m_regions;
 };
+
+// RVol's row in the display table, and so its group of difference marks.
+constexpr std::size_t kRVolRow = 3;
+
+// Counts the changes of every item of a menu bar (a mark set or cleared).
+class CActionChanges : public QObject
+{
+public:
+    explicit CActionChanges(QObject& menuBar)
+    {
+        for (QAction* action : menuBar.findChildren<QAction*>())
+            connect(action, &QAction::changed, this, [this] { ++m_nChanges; });
+    }
+    int m_nChanges = 0;
+};
+
+// Counts the events of the view's own types: refresh requests and the
+// wakes that bring board lines.
+class CViewEvents : public QObject
+{
+public:
+    explicit CViewEvents(QWidget* pView) : m_pView(pView) { m_pView->installEventFilter(this); }
+    ~CViewEvents() override { m_pView->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() >= QEvent::User)
+            ++m_nEvents;
+        return false;
+    }
+    int m_nEvents = 0;
+
+private:
+    QWidget* m_pView;
+};
+
+// The controls' rectangles with every difference mark's: a changed field
+// may gain or lose its mark in the same refresh.
+QRegion WithMarks(const CVX2710SFView& view, const QRegion& controls)
+{
+    QRegion region = controls;
+    const CDifferenceMarks* marks = view.DifferenceMarks();
+    for (const std::vector<QRect>& group : marks->Anchors())
+    {
+        for (const QRect& anchor : group)
+            region += marks->MarkRect(anchor).translated(marks->mapTo(&view, QPoint(0, 0)));
+    }
+    return region;
+}
+
+// What the window shows (its backing store) against the whole panel painted
+// anew.
+::testing::AssertionResult ShowsAsPaintedAnew(QWidget* pView)
+{
+    const QImage fresh = pView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(pView->winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32)
+                             .copy(QRect(QPoint(0, 0), fresh.size()));
+    if (shown == fresh)
+        return ::testing::AssertionSuccess();
+    QRect differing;
+    for (int y = 0; y < std::min(fresh.height(), shown.height()); ++y)
+    {
+        for (int x = 0; x < std::min(fresh.width(), shown.width()); ++x)
+        {
+            if (shown.pixel(x, y) != fresh.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+        }
+    }
+    return ::testing::AssertionFailure() << "pixels differ within " << differing.x() << "," << differing.y() << " "
+                                         << differing.width() << "x" << differing.height() << " (sizes "
+                                         << shown.width() << "x" << shown.height() << ", " << fresh.width() << "x"
+                                         << fresh.height() << ")";
+}
 
 class PanelRepaint : public CViewFixture
 {
@@ -79,18 +173,39 @@ protected:
         Pump();
     }
 
-    // The controls' rectangles with every difference mark's: a changed
-    // field may gain or lose its mark in the same refresh.
-    QRegion WithMarks(const QRegion& controls) const
+    QRegion WithMarks(const QRegion& controls) const { return ::WithMarks(*m_pView, controls); }
+};
+
+// COM1 on a pseudo-terminal, the test playing the board; with the menu bar,
+// whose marks the refresh keeps.
+class PanelRepaintFromBoard : public CWiredViewFixture
+{
+protected:
+    PanelRepaintFromBoard() : CWiredViewFixture(EMenu::Routed) {}
+
+    void SetUp() override
     {
-        QRegion region = controls;
-        const CDifferenceMarks* marks = m_pView->DifferenceMarks();
-        for (const std::vector<QRect>& group : marks->Anchors())
-        {
-            for (const QRect& anchor : group)
-                region += marks->MarkRect(anchor).translated(marks->mapTo(m_pView.get(), QPoint(0, 0)));
-        }
-        return region;
+        CWiredViewFixture::SetUp();
+        Pump();
+    }
+
+    // The board's echo of a write of this word, shown once the refresh has
+    // put it on the panel and the window has painted.
+    void Echo(unsigned word)
+    {
+        char line[32];
+        std::snprintf(line, sizeof line, "wr %04x\r\n>", word);
+        BoardSends(line);
+        WaitShown(word);
+    }
+    void WaitShown(unsigned word)
+    {
+        char text[32];
+        const int reg = static_cast<int>(word >> 1) & 7;
+        std::snprintf(text, sizeof text, "Reg %d: %04x", reg, word);
+        ASSERT_TRUE(PumpUntil([&] { return TextOf(kRegisterWordLabels[static_cast<std::size_t>(reg)]) == text; }))
+            << text;
+        Pump();
     }
 };
 
@@ -142,5 +257,132 @@ TEST_F(PanelRepaint, AVolumeChangePaintsItsCaptionAndSliderNotThePanel)
     EXPECT_TRUE(paints.Painted().count(Control(1122))) << paints.Names();
     const QRegion changed = QRegion(Control(1113)->geometry()).united(Control(1122)->geometry());
     EXPECT_TRUE(paints.Region().subtracted(WithMarks(changed)).isEmpty()) << paints.Names();
+}
+
+TEST_F(PanelRepaint, ACaptionChangePaintsItsRowNotTheWholeBox)
+{
+    // The slider under the caption moves with it, and the box beneath the
+    // slider and beside the row's difference marks paints there; the rest of
+    // the box is left alone.
+    auto* box = qobject_cast<CPanelGroupBox*>(Control(kIdRVolGroup));
+    ASSERT_NE(box, nullptr);
+    CPanelPaints paints(m_pView.get());
+    ASSERT_EQ(Processor().SetBitfield("RVol", 15, 1), 0);
+    Pump();
+    ASSERT_EQ(TextOf(kIdRVolGroup), "RVol: mute");
+    const QPoint origin = box->pos();
+    const QRegion row = QRect(0, 0, box->width(), box->fontMetrics().height());
+    QRegion allowed = row.translated(origin) + Control(kIdRVolSlider)->geometry();
+    // The marks repaint one rectangle round the marks that change.
+    const CDifferenceMarks* marks = m_pView->DifferenceMarks();
+    QRect rowMarks;
+    for (const QRect& anchor : marks->Anchors()[kRVolRow])
+        rowMarks |= marks->MarkRect(anchor).translated(marks->pos());
+    allowed += rowMarks;
+    allowed = allowed.translated(-origin) & box->rect();
+    ASSERT_FALSE(QRegion(box->rect()).subtracted(allowed).isEmpty());
+    EXPECT_TRUE(paints.RegionOf(box).intersects(row));
+    const QRect outside = paints.RegionOf(box).subtracted(allowed).boundingRect();
+    EXPECT_TRUE(outside.isEmpty()) << outside.x() << "," << outside.y() << " " << outside.width() << "x"
+                                   << outside.height();
+}
+
+TEST_F(PanelRepaint, ASwitchThatLeavesEveryPathsColourLeavesTheDiagramAlone)
+{
+    // NSdt 1 and 2 both draw the network sidetone's path black: only its
+    // list and the register word change.
+    ASSERT_EQ(Processor().SetBitfield("NSdt", 1, 1), 0);
+    Pump();
+    CPanelPaints paints(m_pView.get());
+    ASSERT_EQ(Processor().SetBitfield("NSdt", 2, 1), 0);
+    Pump();
+    const QRegion changed = QRegion(Control(kIdNSdtList)->geometry()).united(Control(kIdRegister5Label)->geometry());
+    EXPECT_TRUE(paints.Painted().count(Control(kIdNSdtList))) << paints.Names();
+    EXPECT_TRUE(paints.Region().subtracted(WithMarks(changed)).isEmpty()) << paints.Names();
+}
+
+TEST_F(PanelRepaintFromBoard, ValuesTheBoardRepeatsTouchNothing)
+{
+    // Each of these refreshes finds every value as the panel shows it: no
+    // widget paints and no menu mark is set again.
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> change;
+    };
+    const SCase cases[] = {
+        {"every field flagged", [this] { Processor().RefreshAll(); }},
+        {"an echo of the word held", [this] { BoardSends("wr a400\r\n>"); }},
+        {"a read-back of the word held", [this] { BoardReadBack({"a400"}); }},
+        {"nothing flagged", [this] { m_pView->PostRefresh(0); }},
+    };
+    for (const SCase& c : cases)
+    {
+        CPanelPaints paints(m_pView.get());
+        CActionChanges changes(m_menuBar);
+        CViewEvents events(m_pView.get());
+        c.change();
+        // The view heard of it (a refresh or a line posted), and a held
+        // refresh has had its time.
+        ASSERT_TRUE(PumpUntil([&] { return events.m_nEvents > 0; })) << c.pszName;
+        testsupport::PumpFor(std::chrono::milliseconds(200));
+        Pump();
+        EXPECT_TRUE(paints.Painted().empty()) << c.pszName << ": " << paints.Names();
+        EXPECT_EQ(changes.m_nChanges, 0) << c.pszName;
+    }
+}
+
+TEST_F(PanelRepaintFromBoard, ChangesFromTheBoardShowAsThePanelPaintedAnew)
+{
+    // Each word the board echoes changes what the panel shows a different
+    // way; what the window shows afterwards is what a full paint shows.
+    struct SCase
+    {
+        unsigned nWord;
+        const char* pszWhat;
+    };
+    const SCase cases[] = {
+        {0xa500, "RVol's caption and slider; its difference mark appears"},
+        {0xaf00, "RVol's caption shorter (mute)"},
+        {0xa400, "RVol back to power-up; the mark goes"},
+        {0x2b02, "TVol's caption and slider"},
+        {0x6b02, "THDet: a label inside a box"},
+        {0x020a, "AECD: a path turns gray, its block greys"},
+        {0x002a, "NSdt 2: a path turns black"},
+        {0x001a, "NSdt 1: no path changes colour"},
+        {0x000a, "register 5 back to power-up"},
+    };
+    ASSERT_TRUE(ShowsAsPaintedAnew(m_pView.get()));
+    for (const SCase& c : cases)
+    {
+        Echo(c.nWord);
+        EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get())) << c.pszWhat;
+    }
+    // The words were shown, not skipped.
+    EXPECT_EQ(TextOf(kIdTVolGroup), "TVol: -3 dB");
+    EXPECT_TRUE(m_pView->DifferenceMarks()->IsMarked(9));
+}
+
+TEST_F(PanelRepaint, PartsPaintedAgainWhereThePathsRunShowThem)
+{
+    // As an expose of a few pixels does: every line's start and its head's
+    // back corners, and the junctions, painted again on their own.
+    const SDiagram diagram = LayoutDiagram([this](int id) { return Control(id)->geometry(); }, m_pView->rect(),
+                                           [this](const char* field) { return Get(field); });
+    QRegion parts;
+    const auto part = [&parts](const QPoint& point) { parts += QRect(point - QPoint(1, 1), QSize(3, 3)); };
+    for (const SDiagramLine& line : diagram.lines)
+    {
+        const SArrowHead head = ArrowHead(line.points[line.points.size() - 2], line.points.back());
+        part(line.points.front());
+        part(head.p0);
+        part(head.p2);
+    }
+    part(diagram.receiveJunction + QPoint(kJunctionSize / 2, 1));
+    part(diagram.transmitJunction + QPoint(1, kJunctionSize / 2));
+    for (const QRect& rect : parts)
+        m_pView->update(rect);
+    Pump();
+    EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get()));
 }
 }
