@@ -171,6 +171,7 @@ protected:
     {
         CViewFixture::SetUp();
         Pump();
+        m_pView->repaint();
     }
 
     QRegion WithMarks(const QRegion& controls) const { return ::WithMarks(*m_pView, controls); }
@@ -187,6 +188,9 @@ protected:
     {
         CWiredViewFixture::SetUp();
         Pump();
+        // From the whole panel painted: the fixture shows the view before
+        // its initial update sets the sliders' ranges.
+        m_pView->repaint();
     }
 
     // The board's echo of a write of this word, shown once the refresh has
