@@ -97,7 +97,7 @@ public:
 
     void BeginPrintBurst() override { m_queue.BeginBurst(); }
 
-    void EndPrintBurst() override { m_queue.EndBurst(); }
+    void EndPrintBurst(bool waitShown) override { m_queue.EndBurst(waitShown); }
 
 private:
     // Board lines are flushed once per drained queue rather than per line;

@@ -24,15 +24,15 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
             m_pNotifyWindow->ServicePendingPrints();
     });
     // The lines of one run of received bytes go to the console together;
-    // the receive thread waits once per run instead of once per line.
+    // the receive thread waits at most once per run instead of once per line.
     m_pBoardLink->SetReceiveBurstHooks(
         [this] {
             if (m_pNotifyWindow)
                 m_pNotifyWindow->BeginPrintBurst();
         },
-        [this] {
+        [this](bool waitShown) {
             if (m_pNotifyWindow)
-                m_pNotifyWindow->EndPrintBurst();
+                m_pNotifyWindow->EndPrintBurst(waitShown);
         });
     m_pBoardLink->SetWriteReportHook(
         [this](int reg, int before, int word, std::uint64_t line) { m_undo.RecordReport(reg, before, word, line); });

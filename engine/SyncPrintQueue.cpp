@@ -101,7 +101,7 @@ void CSyncPrintQueue::BeginBurst()
         m_aBursts.push_back(SBurst{std::this_thread::get_id(), 1, 0});
 }
 
-void CSyncPrintQueue::EndBurst()
+void CSyncPrintQueue::EndBurst(bool waitShown)
 {
     if (OnOwnerThread())
         return;
@@ -112,7 +112,8 @@ void CSyncPrintQueue::EndBurst()
         return;
     const unsigned long long last = burst->nLastSeq;
     m_aBursts.erase(m_aBursts.begin() + (burst - m_aBursts.data()));
-    WaitDelivered(lock, last);
+    if (waitShown)
+        WaitDelivered(lock, last);
 }
 
 bool CSyncPrintQueue::BookDelivered()

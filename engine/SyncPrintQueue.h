@@ -20,8 +20,9 @@
 // not wait per line: Send queues the line, wakes the UI thread only when the
 // queue was empty, and returns, unless the queue already holds kMaxLines
 // lines or kMaxBytes of text, when it waits for room. EndBurst returns once
-// every line the thread queued has been delivered. So the sender still never
-// runs more than one burst ahead of the console, and the queue stays bounded.
+// every line the thread queued has been delivered, or at once when the
+// sender needs nothing shown (the lines follow in order). So the sender never
+// runs more than one burst or the bound ahead of the console.
 class CSyncPrintQueue
 {
 public:
@@ -36,9 +37,10 @@ public:
     ~CSyncPrintQueue();
 
     void Send(const std::string& text, int newline);
-    // Calling thread only; bursts may nest. No effect on the owner thread.
+    // Calling thread only; bursts may nest, the outermost end decides the
+    // wait. No effect on the owner thread.
     void BeginBurst();
-    void EndBurst();
+    void EndBurst(bool waitShown = true);
     // UI thread: deliver every queued line, oldest first.
     void Service();
     // Drop queued lines and release their senders; later sends are dropped.

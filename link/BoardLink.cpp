@@ -5,6 +5,7 @@
 #include "registers/Register.h"
 #include "registers/RegisterBank.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -86,6 +87,7 @@ void CBoardLink::OnReceive(const char* data, int count)
 {
     if (!data || count <= 0)
         return;
+    m_bAtPrompt = data[count - 1] == '>';
 
     // The filtered copy of the chunk, and where in it each prompt fell; the
     // receive thread's chunks fit the local buffers, larger callers get heap
@@ -188,6 +190,18 @@ void CBoardLink::OnReceiveBurstEnd()
             StoreWord(held.nWord, held.bReadBack);
     }
     m_aHeldWords.clear();
+}
+
+bool CBoardLink::BurstNeedsShown() const
+{
+    // Only words wait for their lines. Prompts held alone are counted at
+    // once: every word before them was stored when its own burst ended.
+    return std::any_of(m_aHeldWords.begin(), m_aHeldWords.end(), [](const SHeldWord& held) { return !held.bPrompt; });
+}
+
+bool CBoardLink::AtAnswerEnd() const
+{
+    return m_bAtPrompt;
 }
 
 void CBoardLink::Store(int word, bool readBack)

@@ -32,6 +32,8 @@ public:
     void HandleBoardLine(const std::string& line);
     void OnReceiveBurstBegin() override;
     void OnReceiveBurstEnd() override;
+    bool BurstNeedsShown() const override;
+    bool AtAnswerEnd() const override;
 
     // Received text without a carriage return is held up to this length; a
     // board that never ends its line has it handed on in lines of this size.
@@ -86,6 +88,9 @@ private:
     };
     bool m_bInBurst = false;
     std::vector<SHeldWord> m_aHeldWords;
+    // Receive thread only: the last byte received was the board's prompt,
+    // which it sends when it has answered and waits for a command.
+    bool m_bAtPrompt = false;
 
     void CountPrompt();
     void NotePrompt();

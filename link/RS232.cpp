@@ -347,6 +347,10 @@ int CRS232::CloseConnection()
         m_pThread->join();
         m_pThread.reset();
     }
+    // Lines the thread queued without waiting for them are shown before the
+    // close returns, as they are when it waited.
+    if (m_fnCloseWaitHook)
+        m_fnCloseWaitHook();
 
     CloseDevice();
     UpdateStatus([](SPortStatus& status) {
@@ -457,19 +461,20 @@ unsigned CRS232::ReadBlock(char* buffer, unsigned max)
     {
         m_nAheadPos = 0;
         m_nAheadLen = 0;
-        int waiting = 0;
-        if (ioctl(m_hComm, FIONREAD, &waiting) != 0 || waiting <= 0)
-            return 0;
-        const unsigned n = std::min(static_cast<unsigned>(m_aReadAhead.size()), static_cast<unsigned>(waiting));
-        ssize_t r = ::read(m_hComm, m_aReadAhead.data(), n);
+        // The line is raw with no minimum count: a read returns at once with
+        // what is waiting, up to the buffer's size, or 0 with nothing; so a
+        // read that leaves room took every byte, and no count is asked first.
+        const ssize_t r = ::read(m_hComm, m_aReadAhead.data(), m_aReadAhead.size());
         if (r <= 0)
         {
-            if (r < 0 && errno != EAGAIN && errno != EINTR)
+            // EIO: the far end has gone, with nothing waiting; the receive
+            // loop reports that.
+            if (r < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
                 CSerialLog::Write("UnknownRCBError\n");
             return 0;
         }
         m_nAheadLen = static_cast<unsigned>(r);
-        m_bAheadTookAll = r == waiting;
+        m_bAheadTookAll = m_nAheadLen < m_aReadAhead.size();
     }
     const unsigned n = std::min(max, m_nAheadLen - m_nAheadPos);
     std::memcpy(buffer, m_aReadAhead.data() + m_nAheadPos, n);
@@ -496,7 +501,9 @@ unsigned CRS232::CommWatchThread(void* pPort)
 {
     CRS232* self = static_cast<CRS232*>(pPort);
     bool reading = true;
-    std::chrono::steady_clock::time_point lastPass{};
+    // When bytes were last handed on: a sleep that found nothing does not
+    // count, or every line after one would look like a trickle.
+    std::chrono::steady_clock::time_point lastDelivery{};
 
     while (self->m_bConnected)
     {
@@ -523,21 +530,23 @@ unsigned CRS232::CommWatchThread(void* pPort)
         bool lost = (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
         if (fds[1].revents & POLLIN)
         {
-            // Woken this soon after the last pass, the bytes trickle in (a
+            // Woken this soon after the last bytes, they trickle in (a
             // UART's byte or two at a time), not a line at a time.
-            const auto woken = std::chrono::steady_clock::now();
-            const bool trickling = woken - lastPass < self->GatherTime();
+            const bool trickling = std::chrono::steady_clock::now() - lastDelivery < self->GatherTime();
             unsigned delivered = self->DeliverWaiting();
             if (delivered == 0 && self->m_bConnected)
                 lost = self->ReadAfterEmptyWake() || lost;
-            // Everything read has been handed on (its lines shown) before
-            // each sleep, so only bytes arriving meanwhile wait.
-            while (trickling && !lost && delivered > 0 && delivered < kTrickleBytes && self->m_bConnected)
+            // Everything read has been handed on (its lines on their way to
+            // the console) before each sleep, so only bytes arriving
+            // meanwhile wait. After the board's prompt nothing is due.
+            while (delivered > 0)
             {
+                lastDelivery = std::chrono::steady_clock::now();
+                if (!trickling || lost || delivered >= kTrickleBytes || !self->m_bConnected || self->AtAnswerEnd())
+                    break;
                 self->WaitToGather();
                 delivered = self->DeliverWaiting();
             }
-            lastPass = std::chrono::steady_clock::now();
         }
         if (lost)
         {
@@ -574,7 +583,7 @@ unsigned CRS232::DeliverWaiting()
         // we never read far ahead of the console.
         if (inBurst >= kMaxBurstBytes)
         {
-            EndBurst();
+            EndBurst(true);
             BeginBurst();
             inBurst = 0;
         }
@@ -583,8 +592,10 @@ unsigned CRS232::DeliverWaiting()
         if (m_nAheadPos == m_nAheadLen && m_bAheadTookAll && delivered < kTrickleBytes)
             break;
     }
+    // A flood waits for its lines to be shown, so that we never read far
+    // ahead of the console; a trickle only when the link needs them shown.
     if (delivered > 0)
-        EndBurst();
+        EndBurst(delivered >= kTrickleBytes || BurstNeedsShown());
     return delivered;
 }
 
@@ -596,7 +607,7 @@ bool CRS232::ReadAfterEmptyWake()
     {
         BeginBurst();
         OnReceive(buffer, static_cast<int>(n));
-        EndBurst();
+        EndBurst(BurstNeedsShown());
         return false;
     }
     return n == 0 || (errno != EAGAIN && errno != EINTR);
@@ -625,7 +636,7 @@ void CRS232::SetCloseWaitHook(std::function<void()> hook)
     m_fnCloseWaitHook = std::move(hook);
 }
 
-void CRS232::SetReceiveBurstHooks(std::function<void()> begin, std::function<void()> end)
+void CRS232::SetReceiveBurstHooks(std::function<void()> begin, std::function<void(bool waitShown)> end)
 {
     m_fnBurstBegin = std::move(begin);
     m_fnBurstEnd = std::move(end);
@@ -638,10 +649,10 @@ void CRS232::BeginBurst()
     OnReceiveBurstBegin();
 }
 
-void CRS232::EndBurst()
+void CRS232::EndBurst(bool waitShown)
 {
     if (m_fnBurstEnd)
-        m_fnBurstEnd();
+        m_fnBurstEnd(waitShown);
     OnReceiveBurstEnd();
 }
 

@@ -28,9 +28,17 @@ public:
     // Receive hook, called on the receive thread with 1 to 127 bytes.
     virtual void OnReceive(const char* data, int count);
     // Called on the receive thread before a run of OnReceive calls, and after
-    // it once the end burst hook has returned (its console lines are shown).
+    // it once the end burst hook has returned.
     virtual void OnReceiveBurstBegin() {}
     virtual void OnReceiveBurstEnd() {}
+    // Asked on the receive thread at the end of a run of a trickle: whether
+    // the end burst hook must return only once the run's console lines are
+    // shown, as OnReceiveBurstEnd needs them shown first. Runs of a flood
+    // always wait, so that we never read far ahead of the console.
+    virtual bool BurstNeedsShown() const { return true; }
+    // Asked on the receive thread after a pass of a trickle: the bytes so far
+    // end where the far end waits for a command, so no more are due soon.
+    virtual bool AtAnswerEnd() const { return false; }
 
     int InitIOEvents();
     int OpenConnection(int port);
@@ -43,13 +51,17 @@ public:
 
     // Called repeatedly on the closing thread while CloseConnection waits for
     // the receive thread, so that work the receive thread is waiting on (a
-    // console line for the UI thread) can be done meanwhile.
+    // console line for the UI thread) can be done meanwhile, and once when it
+    // has ended, so that the lines it queued are shown before the close
+    // returns.
     void SetCloseWaitHook(std::function<void()> hook);
 
     // Called on the receive thread around each run of received bytes handed
     // to OnReceive (at most kMaxBurstBytes each), so that its console lines
-    // can be delivered together. Set before the port is opened.
-    void SetReceiveBurstHooks(std::function<void()> begin, std::function<void()> end);
+    // can be delivered together. The end hook is told whether it must wait
+    // until they are shown (see BurstNeedsShown). Set before the port is
+    // opened.
+    void SetReceiveBurstHooks(std::function<void()> begin, std::function<void(bool waitShown)> end);
     static constexpr unsigned kMaxBurstBytes = 64 * 1024;
 
     // The device behind COMn: the environment variable VXB2710_COM<n>, else
@@ -118,7 +130,7 @@ private:
     void CloseDevice();
     void RunWatchThread();
     void BeginBurst();
-    void EndBurst();
+    void EndBurst(bool waitShown);
     // One pass of the receive loop: reads what waits and hands it on between
     // the burst hooks. Returns the bytes delivered.
     unsigned DeliverWaiting();
@@ -136,9 +148,9 @@ private:
     bool m_bThreadEnded = true;
     std::function<void()> m_fnCloseWaitHook;
     std::function<void()> m_fnBurstBegin;
-    std::function<void()> m_fnBurstEnd;
+    std::function<void(bool)> m_fnBurstEnd;
     // Receive thread only: ReadBlock takes up to this much from the device
-    // at a time and hands it out in its callers' chunks, two system calls
+    // at a time and hands it out in its callers' chunks, one system call
     // per 4 KiB instead of per 127 bytes. Empty whenever the thread waits.
     std::array<char, 4096> m_aReadAhead{};
     unsigned m_nAheadPos = 0;

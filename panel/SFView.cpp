@@ -319,9 +319,9 @@ void CVX2710SFView::BeginPrintBurst()
     m_printQueue.BeginBurst();
 }
 
-void CVX2710SFView::EndPrintBurst()
+void CVX2710SFView::EndPrintBurst(bool waitShown)
 {
-    m_printQueue.EndBurst();
+    m_printQueue.EndBurst(waitShown);
 }
 
 void CVX2710SFView::customEvent(QEvent* pEvent)

@@ -80,7 +80,7 @@ public:
     void SendPrint(const std::string& text, int newline) override;
     void ServicePendingPrints() override;
     void BeginPrintBurst() override;
-    void EndPrintBurst() override;
+    void EndPrintBurst(bool waitShown) override;
 
     // The form size in pixels, fixed by OnInitialUpdate.
     QSize sizeHint() const override;

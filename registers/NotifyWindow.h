@@ -25,9 +25,10 @@ public:
     // SendPrint from a thread other than the user-interface thread may return
     // once its line is queued (it still waits while the queue is full);
     // EndPrintBurst returns when every line queued in the burst has been
-    // delivered. Bursts may nest. Windows without a queue need do nothing.
+    // delivered, or with waitShown false at once (the lines follow in order).
+    // Bursts may nest. Windows without a queue need do nothing.
     virtual void BeginPrintBurst() {}
-    virtual void EndPrintBurst() {}
+    virtual void EndPrintBurst(bool /*waitShown*/) {}
 
 protected:
     ~INotifyWindow() = default;

@@ -136,6 +136,58 @@ TEST(SyncPrintQueueTest, BurstsKeepOrderAndEndBurstWaitsForDelivery)
     EXPECT_EQ(early, 0);
 }
 
+// A burst that needs nothing shown ends at once, however busy the UI thread
+// is; its lines follow in order, and a later burst that waits waits for them
+// too.
+TEST(SyncPrintQueueTest, BurstEndingWithoutWaitLeavesItsLinesQueuedInOrder)
+{
+    Recorder rec;
+    CSyncPrintQueue queue(
+        [&](const std::string& text, int) {
+            rec.astrLines.push_back(text);
+            ++rec.nDelivered;
+        },
+        [&] { ++rec.nWakes; });
+    constexpr int kBursts = 20;
+    constexpr int kPerBurst = 10;
+    std::atomic<bool> queued{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> early{0};
+    std::thread sender([&] {
+        int n = 0;
+        for (int b = 0; b < kBursts; ++b)
+        {
+            queue.BeginBurst();
+            for (int i = 0; i < kPerBurst; ++i)
+                queue.Send("line " + std::to_string(n++), 1);
+            queue.EndBurst(false);
+        }
+        queued = true;
+        queue.BeginBurst();
+        queue.Send("line " + std::to_string(n++), 1);
+        queue.EndBurst();
+        if (rec.nDelivered < n)
+            ++early;
+        done = true;
+    });
+    // Nobody delivers, and still every burst is queued.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!queued && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(rec.nDelivered, 0);
+    // The queue was empty only for the first line.
+    EXPECT_EQ(rec.nWakes, 1);
+
+    ServiceUntil(queue, [&] { return done.load(); });
+    sender.join();
+    constexpr int kLines = kBursts * kPerBurst + 1;
+    ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
+    EXPECT_EQ(early, 0);
+}
+
 TEST(SyncPrintQueueTest, BurstOnOwnerThreadDeliversAtOnce)
 {
     Recorder rec;

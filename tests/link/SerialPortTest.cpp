@@ -3,16 +3,20 @@
 #include "LinkTestSupport.h"
 #include "support/RecordingHost.h"
 
+#include "engine/SyncPrintQueue.h"
 #include "link/BoardLink.h"
 #include "link/RS232.h"
 #include "registers/RegisterBank.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -617,7 +621,7 @@ TEST_F(CSerialPortTest, ReceivedBytesComeInBoundedBurstsBetweenTheHooks)
             port.m_bInBurst = true;
             atBegin = now;
         },
-        [&] {
+        [&](bool) {
             const std::size_t now = port.Received().size();
             std::lock_guard<std::mutex> lock(port.m_mxBurst);
             largest = std::max(largest, now - atBegin);
@@ -642,5 +646,182 @@ TEST_F(CSerialPortTest, ReceivedBytesComeInBoundedBurstsBetweenTheHooks)
     EXPECT_EQ(port.m_nOutside, 0);
     EXPECT_GT(largest, 0u);
     EXPECT_LT(largest, static_cast<std::size_t>(CRS232::kMaxBurstBytes) + 127);
+}
+}
+
+namespace
+{
+// The board link's console lines go through the print queue as the
+// desktop's do: this thread is the UI thread and shows them when it services
+// the queue. Shown lines and refresh requests are recorded in one order.
+class CQueuedConsoleHost : public CCommandHost
+{
+public:
+    CQueuedConsoleHost() : CCommandHost(nullptr), m_queue([this](const std::string& text, int) { Record(text); }, [] {})
+    {
+    }
+    ~CQueuedConsoleHost() { m_queue.Shutdown(); }
+
+    void Attach(CBoardLink& link)
+    {
+        link.SetReceiveBurstHooks([this] { m_queue.BeginBurst(); },
+                                  [this](bool waitShown) { m_queue.EndBurst(waitShown); });
+        link.SetCloseWaitHook([this] { m_queue.Service(); });
+    }
+
+    void Print(const std::string& text, int newline) override
+    {
+        ++m_nQueued;
+        m_queue.Send(text, newline);
+    }
+    void NotifyRefresh(int) override { Record("refresh"); }
+    int Execute(std::string&, std::string&) override { return 0; }
+    int ReadRegister(int, int, unsigned char*, int, int) override { return 0; }
+    int WriteRegister(int, int, unsigned char*, int, int) override { return 0; }
+
+    // The event loop of the UI thread until done() or the deadline.
+    bool ServiceUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + testsupport::kDeadline;
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            m_queue.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_astrEvents;
+    }
+    int Queued() const { return m_nQueued; }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_astrEvents.clear();
+    }
+
+private:
+    void Record(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_astrEvents.push_back(event);
+    }
+
+    std::atomic<int> m_nQueued{0};
+    std::mutex m_mutex;
+    std::vector<std::string> m_astrEvents;
+    CSyncPrintQueue m_queue;
+};
+
+int Word(CRegisterBank& bank, int reg)
+{
+    int word = 0;
+    bank.GetRegister(reg, word, 1);
+    return word;
+}
+
+// While the UI thread shows nothing (a script runs), text lines are read
+// and queued one write after another; a register word waits until its line
+// and every line before it are shown, then it is stored and asks for a
+// refresh.
+TEST_F(CSerialPortTest, TextLinesGoOnWhileTheUiThreadIsBusyAndWordsWaitForTheirLines)
+{
+    g_bReadBackArmed = 0;
+    g_nReadBackCount = 0;
+    CQueuedConsoleHost host;
+    CRegisterBank bank(&host, 0);
+    CBoardLink link(&host, &bank);
+    host.Attach(link);
+    host.Clear();
+    ASSERT_EQ(link.OpenConnection(kPort), 1);
+
+    const std::vector<std::string> lines = {"Keypad scan: no key down", "Line monitor: on hook, no ring",
+                                            "Tone receiver idle", "wr 1234"};
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        ASSERT_TRUE(m_pty.Write(lines[i] + "\r\n>"));
+        ASSERT_TRUE(WaitFor([&] { return host.Queued() == static_cast<int>(i + 1); })) << lines[i];
+        shown.push_back("-> " + lines[i]);
+    }
+    // The receive thread waits in the burst of the word for the UI thread.
+    EXPECT_TRUE(host.Events().empty());
+    EXPECT_NE(Word(bank, 2), 0x1234);
+
+    shown.push_back("refresh");
+    EXPECT_TRUE(host.ServiceUntil([&] { return host.Events().size() >= shown.size(); }));
+    EXPECT_EQ(host.Events(), shown);
+    EXPECT_EQ(Word(bank, 2), 0x1234);
+}
+
+// Lines the receive thread queued without waiting are all shown, whole and
+// in order, by the time a close returns: lines that came whole, and lines
+// trickling in a byte at a time while the close happens.
+TEST_F(CSerialPortTest, CloseShowsEveryLineTheReceiveThreadQueued)
+{
+    for (const bool trickle : {false, true})
+    {
+        CQueuedConsoleHost host;
+        CRegisterBank bank(&host, 0);
+        CBoardLink link(&host, &bank);
+        host.Attach(link);
+        host.Clear();
+        ASSERT_EQ(link.OpenConnection(kPort), 1);
+
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            for (int n = 0; !stop; ++n)
+            {
+                const std::string line = "line " + std::to_string(n) + "\r\n";
+                if (!(trickle ? Trickle(m_pty, line, 1) : m_pty.Write(line)))
+                    break;
+                if (!trickle && n == 2)
+                    break;
+            }
+        });
+        EXPECT_TRUE(WaitFor([&] { return host.Queued() >= 3; })) << "trickle " << trickle;
+        EXPECT_EQ(link.CloseConnection(), 1);
+        const int queued = host.Queued();
+        stop = true;
+        writer.join();
+
+        const std::vector<std::string> events = host.Events();
+        ASSERT_EQ(events.size(), static_cast<std::size_t>(queued)) << "trickle " << trickle;
+        for (std::size_t n = 0; n < events.size(); ++n)
+            EXPECT_EQ(events[n], "-> line " + std::to_string(n)) << "trickle " << trickle;
+    }
+}
+
+// However a line ends, its end reaches the console while the board, having
+// sent it, sends nothing more; a word's refresh comes after its line.
+TEST_F(CSerialPortTest, ALineIsShownWhileTheBoardWaitsWhateverEndsIt)
+{
+    for (const std::string end : {"\r", "\r\n", "\r\n>"})
+    {
+        g_bReadBackArmed = 0;
+        g_nReadBackCount = 0;
+        CQueuedConsoleHost host;
+        CRegisterBank bank(&host, 0);
+        CBoardLink link(&host, &bank);
+        host.Attach(link);
+        host.Clear();
+        ASSERT_EQ(link.OpenConnection(kPort), 1);
+        std::vector<std::string> shown;
+        for (const std::string line : {"wr 1234", "Tone receiver idle", "a400"})
+        {
+            ASSERT_TRUE(Trickle(m_pty, line + end, 1));
+            shown.push_back("-> " + line);
+            if (line == "wr 1234")
+                shown.push_back("refresh");
+            EXPECT_TRUE(host.ServiceUntil([&] { return host.Events() == shown; }))
+                << line << " ended by " << end.size();
+        }
+        EXPECT_EQ(Word(bank, 2), 0x1234);
+        ASSERT_EQ(link.CloseConnection(), 1);
+    }
 }
 }
