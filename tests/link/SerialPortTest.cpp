@@ -717,6 +717,22 @@ private:
     CSyncPrintQueue m_queue;
 };
 
+// A board link on COM3 whose lines go through the host's queue.
+struct SQueuedLink
+{
+    SQueuedLink()
+    {
+        g_bReadBackArmed = 0;
+        g_nReadBackCount = 0;
+        host.Attach(link);
+        host.Clear();
+    }
+
+    CQueuedConsoleHost host;
+    CRegisterBank bank{&host, 0};
+    CBoardLink link{&host, &bank};
+};
+
 int Word(CRegisterBank& bank, int reg)
 {
     int word = 0;
@@ -730,14 +746,9 @@ int Word(CRegisterBank& bank, int reg)
 // refresh.
 TEST_F(CSerialPortTest, TextLinesGoOnWhileTheUiThreadIsBusyAndWordsWaitForTheirLines)
 {
-    g_bReadBackArmed = 0;
-    g_nReadBackCount = 0;
-    CQueuedConsoleHost host;
-    CRegisterBank bank(&host, 0);
-    CBoardLink link(&host, &bank);
-    host.Attach(link);
-    host.Clear();
-    ASSERT_EQ(link.OpenConnection(kPort), 1);
+    SQueuedLink queued;
+    CQueuedConsoleHost& host = queued.host;
+    ASSERT_EQ(queued.link.OpenConnection(kPort), 1);
 
     const std::vector<std::string> lines = {"Keypad scan: no key down", "Line monitor: on hook, no ring",
                                             "Tone receiver idle", "wr 1234"};
@@ -750,12 +761,12 @@ TEST_F(CSerialPortTest, TextLinesGoOnWhileTheUiThreadIsBusyAndWordsWaitForTheirL
     }
     // The receive thread waits in the burst of the word for the UI thread.
     EXPECT_TRUE(host.Events().empty());
-    EXPECT_NE(Word(bank, 2), 0x1234);
+    EXPECT_NE(Word(queued.bank, 2), 0x1234);
 
     shown.push_back("refresh");
     EXPECT_TRUE(host.ServiceUntil([&] { return host.Events().size() >= shown.size(); }));
     EXPECT_EQ(host.Events(), shown);
-    EXPECT_EQ(Word(bank, 2), 0x1234);
+    EXPECT_EQ(Word(queued.bank, 2), 0x1234);
 }
 
 // Lines the receive thread queued without waiting are all shown, whole and
@@ -765,12 +776,9 @@ TEST_F(CSerialPortTest, CloseShowsEveryLineTheReceiveThreadQueued)
 {
     for (const bool trickle : {false, true})
     {
-        CQueuedConsoleHost host;
-        CRegisterBank bank(&host, 0);
-        CBoardLink link(&host, &bank);
-        host.Attach(link);
-        host.Clear();
-        ASSERT_EQ(link.OpenConnection(kPort), 1);
+        SQueuedLink queued;
+        CQueuedConsoleHost& host = queued.host;
+        ASSERT_EQ(queued.link.OpenConnection(kPort), 1);
 
         std::atomic<bool> stop{false};
         std::thread writer([&] {
@@ -784,13 +792,13 @@ TEST_F(CSerialPortTest, CloseShowsEveryLineTheReceiveThreadQueued)
             }
         });
         EXPECT_TRUE(WaitFor([&] { return host.Queued() >= 3; })) << "trickle " << trickle;
-        EXPECT_EQ(link.CloseConnection(), 1);
-        const int queued = host.Queued();
+        EXPECT_EQ(queued.link.CloseConnection(), 1);
+        const int lines = host.Queued();
         stop = true;
         writer.join();
 
         const std::vector<std::string> events = host.Events();
-        ASSERT_EQ(events.size(), static_cast<std::size_t>(queued)) << "trickle " << trickle;
+        ASSERT_EQ(events.size(), static_cast<std::size_t>(lines)) << "trickle " << trickle;
         for (std::size_t n = 0; n < events.size(); ++n)
             EXPECT_EQ(events[n], "-> line " + std::to_string(n)) << "trickle " << trickle;
     }
@@ -802,14 +810,9 @@ TEST_F(CSerialPortTest, ALineIsShownWhileTheBoardWaitsWhateverEndsIt)
 {
     for (const std::string end : {"\r", "\r\n", "\r\n>"})
     {
-        g_bReadBackArmed = 0;
-        g_nReadBackCount = 0;
-        CQueuedConsoleHost host;
-        CRegisterBank bank(&host, 0);
-        CBoardLink link(&host, &bank);
-        host.Attach(link);
-        host.Clear();
-        ASSERT_EQ(link.OpenConnection(kPort), 1);
+        SQueuedLink queued;
+        CQueuedConsoleHost& host = queued.host;
+        ASSERT_EQ(queued.link.OpenConnection(kPort), 1);
         std::vector<std::string> shown;
         for (const std::string line : {"wr 1234", "Tone receiver idle", "a400"})
         {
@@ -820,8 +823,8 @@ TEST_F(CSerialPortTest, ALineIsShownWhileTheBoardWaitsWhateverEndsIt)
             EXPECT_TRUE(host.ServiceUntil([&] { return host.Events() == shown; }))
                 << line << " ended by " << end.size();
         }
-        EXPECT_EQ(Word(bank, 2), 0x1234);
-        ASSERT_EQ(link.CloseConnection(), 1);
+        EXPECT_EQ(Word(queued.bank, 2), 0x1234);
+        ASSERT_EQ(queued.link.CloseConnection(), 1);
     }
 }
 }
