@@ -13,8 +13,9 @@ class QRegion;
 
 // The block diagram drawn behind the panel's controls: the receive path
 // along the top, the transmit path along the bottom, a summing junction on
-// each, the echo cancellers and the sidetones. Everything is computed from
-// the controls' current rectangles at each paint; nothing is kept.
+// each, the echo cancellers and the sidetones. The layout is computed from
+// the controls' rectangles and the switches' values; the view keeps the one
+// its last refresh made and draws it.
 
 // The arrowhead at tip of a segment coming from `from`: a triangle whose
 // back corners lie 6 pixels behind the tip, 30 degrees to either side.
