@@ -188,8 +188,9 @@ protected:
     {
         CWiredViewFixture::SetUp();
         Pump();
-        // From the whole panel painted: the fixture shows the view before
-        // its initial update sets the sliders' ranges.
+        // From the whole panel painted: the first paint of a new window can
+        // show the RVol slider's ticks in another colour than it has once
+        // the window has settled.
         m_pView->repaint();
     }
 
