@@ -81,33 +81,49 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs)
 
 // Board lines counted as they enter the console pane: every "-> " line an
 // insertion brings (one or many) must be the next expected line of the
-// flood, in order.
-class CPaneWatch
+// flood, in order. With bShown the watch is done once the pane has also
+// painted after the last line came in: what the user waits for.
+class CPaneWatch : public QObject
 {
 public:
-    CPaneWatch(QPlainTextEdit* pPane, const std::vector<QString>& expected, QEventLoop& loop)
-        : m_pDocument(pPane->document()), m_loop(loop), m_expected(expected)
+    CPaneWatch(QPlainTextEdit* pPane, const std::vector<QString>& expected, QEventLoop& loop, bool bShown)
+        : m_pDocument(pPane->document()), m_loop(loop), m_expected(expected), m_bPainted(!bShown)
     {
         QObject::connect(m_pDocument, &QTextDocument::contentsChange, m_pDocument,
                          [this](int position, int, int added) { OnChange(position, added); });
+        if (bShown)
+            pPane->viewport()->installEventFilter(this);
     }
 
     std::size_t Seen() const { return m_nSeen; }
     long Mismatches() const { return m_nMismatches; }
-    bool Done() const { return m_nSeen == m_expected.size(); }
+    bool AllSeen() const { return m_nSeen == m_expected.size(); }
+    bool Done() const { return AllSeen() && m_bPainted; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        // The paint runs after this filter; the loop ends once it is through.
+        if (pEvent->type() == QEvent::Paint && AllSeen() && !m_bPainted)
+        {
+            m_bPainted = true;
+            m_loop.quit();
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
 
 private:
     void OnChange(int position, int added)
     {
         for (QTextBlock block = m_pDocument->findBlock(position);
-             added > 0 && !Done() && block.isValid() && block.position() < position + added; block = block.next())
+             added > 0 && !AllSeen() && block.isValid() && block.position() < position + added; block = block.next())
         {
             const QString text = block.text();
             if (!text.startsWith(QLatin1String("-> ")))
                 continue;
             if (text != m_expected[m_nSeen])
                 ++m_nMismatches;
-            if (++m_nSeen == m_expected.size())
+            if (++m_nSeen == m_expected.size() && m_bPainted)
                 m_loop.quit();
         }
     }
@@ -117,11 +133,12 @@ private:
     const std::vector<QString>& m_expected;
     std::size_t m_nSeen = 0;
     long m_nMismatches = 0;
+    bool m_bPainted;
 };
 
 // Board chatter into the console pane: the board floods once the port is
 // opened ("open 2" with the console already open), and the time runs until
-// the last line is in the pane.
+// the last line is in the pane and, with the window shown, painted.
 void BM_ConsoleFlood(benchmark::State& state)
 {
     const std::uint64_t bytes = FloodBytesForLines(static_cast<std::uint64_t>(state.range(0)), kSeed);
@@ -161,7 +178,7 @@ void BM_ConsoleFlood(benchmark::State& state)
             console->Window()->hide();
 
         QEventLoop loop;
-        CPaneWatch watch(console->OutputEdit(), expected, loop);
+        CPaneWatch watch(console->OutputEdit(), expected, loop, state.range(1) != 0);
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -181,11 +198,16 @@ void BM_ConsoleFlood(benchmark::State& state)
         state.SetIterationTime(Seconds(end - start));
         seconds += Seconds(end - start);
         lines += static_cast<long>(watch.Seen());
-        if (!watch.Done())
+        if (!watch.AllSeen())
         {
             state.SkipWithError(("lines lost: " + std::to_string(watch.Seen()) + " of " +
                                  std::to_string(expected.size()) + " reached the pane")
                                     .c_str());
+            return;
+        }
+        if (!watch.Done())
+        {
+            state.SkipWithError("the pane did not paint after its last line");
             return;
         }
         if (watch.Mismatches() != 0)
