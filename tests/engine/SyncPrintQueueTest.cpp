@@ -15,6 +15,19 @@ struct Recorder
     std::vector<std::string> astrLines; // owner thread only
     std::atomic<int> nWakes{0};
     std::atomic<int> nDelivered{0};
+
+    // The queue's delivery: records each line and counts it.
+    auto Deliver()
+    {
+        return [this](const std::string& text, int) {
+            astrLines.push_back(text);
+            ++nDelivered;
+        };
+    }
+    auto Wake()
+    {
+        return [this] { ++nWakes; };
+    }
 };
 
 TEST(SyncPrintQueueTest, OwnerThreadDeliversAtOnce)
@@ -33,12 +46,7 @@ TEST(SyncPrintQueueTest, OwnerThreadDeliversAtOnce)
 TEST(SyncPrintQueueTest, OtherThreadWaitsUntilDeliveredInOrder)
 {
     Recorder rec;
-    CSyncPrintQueue queue(
-        [&](const std::string& text, int) {
-            rec.astrLines.push_back(text);
-            ++rec.nDelivered;
-        },
-        [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
     constexpr int kLines = 200;
     std::atomic<int> early{0};
     std::atomic<bool> done{false};
@@ -96,12 +104,7 @@ void ServiceUntil(CSyncPrintQueue& queue, Done done, int seconds = 20)
 TEST(SyncPrintQueueTest, BurstsKeepOrderAndEndBurstWaitsForDelivery)
 {
     Recorder rec;
-    CSyncPrintQueue queue(
-        [&](const std::string& text, int) {
-            rec.astrLines.push_back(text);
-            ++rec.nDelivered;
-        },
-        [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
     constexpr int kBursts = 50;
     constexpr int kPerBurst = 300;
     std::atomic<int> early{0};
@@ -142,12 +145,7 @@ TEST(SyncPrintQueueTest, BurstsKeepOrderAndEndBurstWaitsForDelivery)
 TEST(SyncPrintQueueTest, BurstEndingWithoutWaitLeavesItsLinesQueuedInOrder)
 {
     Recorder rec;
-    CSyncPrintQueue queue(
-        [&](const std::string& text, int) {
-            rec.astrLines.push_back(text);
-            ++rec.nDelivered;
-        },
-        [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
     constexpr int kBursts = 20;
     constexpr int kPerBurst = 10;
     std::atomic<bool> queued{false};
@@ -202,12 +200,7 @@ TEST(SyncPrintQueueTest, BurstOnOwnerThreadDeliversAtOnce)
 TEST(SyncPrintQueueTest, SenderWaitsAtTheBoundUntilThereIsRoom)
 {
     Recorder rec;
-    CSyncPrintQueue queue(
-        [&](const std::string& text, int) {
-            rec.astrLines.push_back(text);
-            ++rec.nDelivered;
-        },
-        [&] { ++rec.nWakes; });
+    CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
     constexpr int kLines = static_cast<int>(CSyncPrintQueue::kMaxLines) * 3;
     std::atomic<int> sent{0};
     std::atomic<bool> done{false};
