@@ -31,7 +31,7 @@ class CShowCadence
 {
 public:
     static constexpr int kShortestHoldMs = 16;
-    static constexpr int kLongestHoldMs = 50;
+    static constexpr int kLongestHoldMs = 100;
 
     // Prints wait to be shown from nowMs on: the milliseconds until they may
     // show, 0 for at once.

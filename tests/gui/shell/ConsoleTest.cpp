@@ -674,7 +674,8 @@ TEST_F(ConsoleRepaint, AfterEveryKindOfShowThePaneLooksAsPaintedAnew)
         }
         ASSERT_TRUE(
             PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > 0 && bar->value() == bar->maximum(); }));
-        testsupport::PumpFor(std::chrono::milliseconds(2 * CDebuggerDlg::kPaintIntervalMs));
+        // Past any hold the case's later lines wait for.
+        testsupport::PumpFor(std::chrono::milliseconds(2 * CShowCadence::kLongestHoldMs));
         EXPECT_TRUE(PaneText().endsWith(QString::fromStdString(Line(500000 + printed - 1) + "\n")));
         if (c.bTextAreaOnly)
         {
@@ -989,7 +990,7 @@ TEST_F(ConsoleCadence, TheFirstLineAfterQuietShowsAtOnceAndLaterOnesWithinTheLon
         {"the board's line rate", 18, 60},
         {"a flood", 1, 1000},
         {"lines between the shortest and the longest hold apart", 35, 30},
-        {"lines further apart than the longest hold", 60, 20},
+        {"lines further apart than the longest hold", kLongest + 10, 20},
     };
     QPlainTextEdit* pane = m_pConsole->OutputEdit();
     const int row = pane->fontMetrics().lineSpacing();
@@ -1027,12 +1028,16 @@ TEST_F(ConsoleCadence, TheFirstLineAfterQuietShowsAtOnceAndLaterOnesWithinTheLon
             ASSERT_LT(show, shows.size()) << i;
             EXPECT_LE(shows[show].nAtMs - printedAt[static_cast<std::size_t>(i)], kLongest) << i;
         }
+        // The show at once, then one after each hold shorter than the longest.
+        std::size_t growing = 1;
+        for (int hold = CShowCadence::kShortestHoldMs; hold < kLongest; hold *= 2)
+            ++growing;
         for (std::size_t k = 0; k < shows.size(); ++k)
         {
             const int held = shows[k].nPrinted - (k == 0 ? first : shows[k - 1].nPrinted);
             EXPECT_GE(shows[k].nHeight, std::min(held * row, pane->viewport()->height() - 2 * row)) << k;
-            // Past the first two holds, at most one show per longest hold.
-            if (k >= 3)
+            // Past the growing holds, at most one show per longest hold.
+            if (k >= growing)
             {
                 EXPECT_GE(shows[k].nAtMs - shows[k - 1].nAtMs, kLongest) << k;
             }
