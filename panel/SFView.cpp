@@ -108,9 +108,6 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
         }));
     }
     BuildMarkAnchors();
-    m_refreshClock.start();
-    m_refreshHold.setSingleShot(true);
-    connect(&m_refreshHold, &QTimer::timeout, this, &CVX2710SFView::RunRefresh);
     m_bWindowExists = true;
 }
 
@@ -296,9 +293,21 @@ void CVX2710SFView::PostRefresh(int)
         return;
     if (QThread::currentThread() != thread())
         m_bRefreshFromBoard = true;
-    // A change the running refresh finds while it reads is shown by it.
-    else if (m_bInRefresh)
-        return;
+    else
+    {
+        // A change the running refresh finds while it reads is shown by it.
+        if (m_bInRefresh)
+            return;
+        m_bRefreshAsked = true;
+        // The held refresh is the pending one and no request of it is
+        // posted: it runs now, with the latest state, board changes and all.
+        if (m_bRefreshHeld)
+        {
+            m_bRefreshHeld = false;
+            QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
+            return;
+        }
+    }
     if (!m_bRefreshPending.exchange(true))
         QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
 }
@@ -344,13 +353,21 @@ void CVX2710SFView::OnRefreshRequest()
     // Board lines refresh the panel as the console pane shows them: the
     // first change after a quiet spell at once; while lines keep coming the
     // refresh waits for the end of its hold and then shows the latest state.
-    if (m_bRefreshFromBoard.exchange(false))
+    // What the user did on the panel shows at once.
+    if (m_bRefreshFromBoard.exchange(false) && !m_bRefreshAsked)
     {
-        const int wait = m_refreshCadence.Wait(m_refreshClock.elapsed());
+        const int wait = m_refreshCadence.Wait(m_pRefreshClock->NowMs());
         if (wait > 0)
         {
-            if (!m_refreshHold.isActive())
-                m_refreshHold.start(wait);
+            if (!m_bRefreshHeld)
+            {
+                m_bRefreshHeld = true;
+                m_pRefreshClock->CallAfter(wait, this, [this, hold = ++m_nRefreshHold] {
+                    // A refresh the GUI thread asked for may have run since.
+                    if (m_bRefreshHeld && hold == m_nRefreshHold)
+                        RunRefresh();
+                });
+            }
             return;
         }
     }
@@ -359,11 +376,12 @@ void CVX2710SFView::OnRefreshRequest()
 
 void CVX2710SFView::RunRefresh()
 {
-    m_refreshHold.stop();
+    m_bRefreshHeld = false;
+    m_bRefreshAsked = false;
     // Cleared before the flags are read: whatever is flagged from here on
     // asks for a refresh of its own.
     m_bRefreshPending = false;
-    m_refreshCadence.Shown(m_refreshClock.elapsed());
+    m_refreshCadence.Shown(m_pRefreshClock->NowMs());
     m_bInRefresh = true;
     OnRefresh();
     m_bInRefresh = false;
@@ -512,6 +530,17 @@ const SReference& CVX2710SFView::GetReference() const
 CDifferenceMarks* CVX2710SFView::DifferenceMarks() const
 {
     return m_pMarks;
+}
+
+void CVX2710SFView::SetRefreshClock(std::unique_ptr<CShowClock> pClock)
+{
+    m_pRefreshClock = std::move(pClock);
+    // A hold timed by the clock before ends now.
+    if (m_bRefreshHeld)
+    {
+        m_bRefreshHeld = false;
+        QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
+    }
 }
 
 void CVX2710SFView::ApplyDisplayRow(const SDisplayRow& row, int value)

@@ -8,8 +8,6 @@
 #include "engine/SyncPrintQueue.h"
 #include "registers/NotifyWindow.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -74,6 +72,9 @@ public:
     const SReference& GetReference() const;
     // The marks beside the panel's controls: one group per display row.
     CDifferenceMarks* DifferenceMarks() const;
+    // The clock that times the refreshes board lines ask for (tests drive
+    // their own).
+    void SetRefreshClock(std::unique_ptr<CShowClock> pClock);
 
     // INotifyWindow
     void PostRefresh(int wparam) override;
@@ -162,10 +163,16 @@ private:
     // A board line asked for the pending refresh: while lines keep coming the
     // panel is refreshed at most once per hold.
     std::atomic<bool> m_bRefreshFromBoard{false};
+    // The GUI thread asked (a click, a key, a menu): the refresh runs at the
+    // next pass of the event loop, held or not.
+    bool m_bRefreshAsked = false;
     bool m_bInRefresh = false;
-    QElapsedTimer m_refreshClock;
+    std::unique_ptr<CShowClock> m_pRefreshClock = CShowClock::System();
     CShowCadence m_refreshCadence;
-    QTimer m_refreshHold;
+    // The pending refresh waits for the end of a hold; only the hold with
+    // this number runs it.
+    bool m_bRefreshHeld = false;
+    unsigned m_nRefreshHold = 0;
     // The bank's index of each display row's field.
     std::vector<int> m_anRowFields;
     // Rows whose change may redraw the block diagram.

@@ -5,12 +5,14 @@
 
 #include "console/ControlIds.h"
 #include "console/DifferenceMarks.h"
+#include "console/ShowCadence.h"
 #include "panel/PanelGroupBox.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -22,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using testsupport::Pump;
 using testsupport::PumpUntil;
@@ -389,5 +392,169 @@ TEST_F(PanelRepaint, PartsPaintedAgainWhereThePathsRunShowThem)
         m_pView->update(rect);
     Pump();
     EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get()));
+}
+}
+
+namespace
+{
+// The view's refresh clock, moved on by the test; the calls it was asked for
+// run when the time reaches them, in the order they come due.
+class CRefreshClock : public CShowClock
+{
+public:
+    qint64 NowMs() const override { return m_nNowMs; }
+
+    void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
+    {
+        m_aCalls.push_back({m_nNowMs + waitMs, pContext, std::move(due)});
+        ++m_nAsked;
+    }
+
+    void MoveTo(qint64 nowMs)
+    {
+        std::stable_sort(m_aCalls.begin(), m_aCalls.end(),
+                         [](const SCall& a, const SCall& b) { return a.nDueMs < b.nDueMs; });
+        while (!m_aCalls.empty() && m_aCalls.front().nDueMs <= nowMs)
+        {
+            SCall call = std::move(m_aCalls.front());
+            m_aCalls.erase(m_aCalls.begin());
+            m_nNowMs = call.nDueMs;
+            if (call.pContext)
+                call.due();
+        }
+        m_nNowMs = nowMs;
+    }
+
+    // The calls asked for so far: one per hold.
+    int m_nAsked = 0;
+
+private:
+    struct SCall
+    {
+        qint64 nDueMs;
+        QPointer<QObject> pContext;
+        std::function<void()> due;
+    };
+    qint64 m_nNowMs = 0;
+    std::vector<SCall> m_aCalls;
+};
+
+// The board playing register 0's echoes ("wr a400", "wr a500") with the
+// view's refreshes timed by the test.
+class PanelRefreshCadence : public PanelRepaintFromBoard
+{
+protected:
+    void SetUp() override
+    {
+        PanelRepaintFromBoard::SetUp();
+        auto clock = std::make_unique<CRefreshClock>();
+        m_pClock = clock.get();
+        m_pView->SetRefreshClock(std::move(clock));
+        // Long after the refreshes of the set-up.
+        m_nNowMs = 1000000;
+        m_pClock->MoveTo(m_nNowMs);
+    }
+
+    // An echo the panel holds: it came soon after the one shown at once.
+    void HeldEcho(unsigned shown, unsigned held)
+    {
+        m_nNowMs += 10 * CShowCadence::kLongestHoldMs;
+        m_pClock->MoveTo(m_nNowMs);
+        Echo(shown);
+        m_nNowMs += 5;
+        m_pClock->MoveTo(m_nNowMs);
+        const int asked = m_pClock->m_nAsked;
+        char line[32];
+        std::snprintf(line, sizeof line, "wr %04x\r\n>", held);
+        BoardSends(line);
+        ASSERT_TRUE(PumpUntil([&] { return m_pClock->m_nAsked > asked && Register(0) == static_cast<int>(held); }));
+        Pump();
+    }
+
+    // Every register word label shows the bank's word.
+    ::testing::AssertionResult ShowsTheBank()
+    {
+        for (int n = 0; n < static_cast<int>(kRegisterWordLabels.size()); ++n)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "Reg %d: %04x", n, static_cast<unsigned>(Register(n)));
+            const std::string shown = TextOf(kRegisterWordLabels[static_cast<std::size_t>(n)]);
+            if (shown != text)
+                return ::testing::AssertionFailure() << shown << " where the bank holds " << text;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    CRefreshClock* m_pClock = nullptr;
+    qint64 m_nNowMs = 0;
+};
+
+TEST_F(PanelRefreshCadence, WhatTheUserDoesShowsAtOnceDuringAHeldBoardRefresh)
+{
+    // Each while the board's echo waits for its hold: the panel shows the
+    // user's change and the echo at the next pass of the event loop, with
+    // the clock standing still.
+    struct SCase
+    {
+        const char* pszWhat;
+        std::function<void()> act;
+        // What only the refresh shows of the change.
+        std::function<std::string()> shown;
+    };
+    const SCase cases[] = {
+        {"a click on a box", [this] { QTest::mouseClick(Control(kIdAecdBox), Qt::LeftButton); },
+         [this] { return std::string(Control(kIdAErleLabel)->isEnabled() ? "enabled" : "disabled"); }},
+        {"a menu item", [this] { m_pMenu->Action(32853)->trigger(); }, [this] { return TextOf(1101); }},
+        {"a key on a slider", [this] { QTest::keyClick(Control(kIdTVolSlider), Qt::Key_Left); },
+         [this] { return TextOf(kIdTVolGroup); }},
+    };
+    for (const SCase& c : cases)
+    {
+        HeldEcho(0xa500, 0xa400);
+        ASSERT_FALSE(ShowsTheBank()) << c.pszWhat << ": the echo was not held";
+        const std::string before = c.shown();
+        const int asked = m_pClock->m_nAsked;
+        c.act();
+        Pump();
+        EXPECT_NE(c.shown(), before) << c.pszWhat;
+        EXPECT_TRUE(ShowsTheBank()) << c.pszWhat;
+        EXPECT_EQ(m_pClock->m_nAsked, asked) << c.pszWhat;
+        EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get())) << c.pszWhat;
+    }
+}
+
+TEST_F(PanelRefreshCadence, BoardLinesKeepTheirHoldAndShowTheLatestWordAtItsEnd)
+{
+    HeldEcho(0xa500, 0xa400);
+    // More echoes during the hold ask for no hold of their own.
+    const int asked = m_pClock->m_nAsked;
+    BoardSends("wr a500\r\n>wr a400\r\n>wr af00\r\n>");
+    ASSERT_TRUE(PumpUntil([&] { return Register(0) == 0xaf00; }));
+    testsupport::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(m_pClock->m_nAsked, asked);
+    EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a500") << "the word shown at once";
+    m_pClock->MoveTo(m_nNowMs + CShowCadence::kShortestHoldMs);
+    Pump();
+    EXPECT_TRUE(ShowsTheBank());
+    EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: af00");
+    EXPECT_EQ(TextOf(kIdRVolGroup), "RVol: mute");
+
+    // After a refresh the user asked for cut a hold short, the board's next
+    // echo waits for a hold again.
+    HeldEcho(0xa500, 0xa400);
+    QTest::mouseClick(Control(kIdHwlDBox), Qt::LeftButton);
+    Pump();
+    ASSERT_TRUE(ShowsTheBank());
+    const int afterClick = m_pClock->m_nAsked;
+    BoardSends("wr a500\r\n>");
+    ASSERT_TRUE(PumpUntil([&] { return m_pClock->m_nAsked > afterClick; }));
+    Pump();
+    EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a400");
+    // The hold cut short comes due first and runs nothing; the new one shows
+    // the echo.
+    m_pClock->MoveTo(m_nNowMs + CShowCadence::kLongestHoldMs);
+    Pump();
+    EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a500");
+    EXPECT_TRUE(ShowsTheBank());
 }
 }
