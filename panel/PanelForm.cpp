@@ -1,6 +1,7 @@
 #include "PanelForm.h"
 
 #include "FieldTexts.h"
+#include "PanelFrame.h"
 #include "PanelGroupBox.h"
 #include "PanelList.h"
 #include "PanelSlider.h"
@@ -313,7 +314,7 @@ QWidget* CPanelForm::CreateControl(QWidget* pView, const SPanelControlDef& def, 
     }
     case EPanelKind::Frame:
     {
-        auto* frame = new QFrame(pView);
+        auto* frame = new CPanelFrame(pView);
         frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
         widget = frame;
         break;
