@@ -35,6 +35,10 @@ constexpr auto kHangupGrace = std::chrono::seconds(3);
 // Output is taken as delivered once the slave's input queue is empty this
 // long after the last write (the kernel moves written bytes on lazily).
 constexpr auto kSettleTime = std::chrono::milliseconds(50);
+// A PC purges its input right after it opens the port, and what came before
+// the purge is gone: the flood starts at the purge, or this long after the
+// open for a PC that does not purge.
+constexpr auto kPurgeWait = std::chrono::seconds(1);
 
 std::string ErrnoText(const char* pszWhat)
 {
@@ -49,6 +53,12 @@ void SetRaw(int nFd)
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tcsetattr(nFd, TCSANOW, &tio);
+}
+
+// The earlier of two poll time-outs, -1 standing for none.
+int EarlierTimeout(int a, int b)
+{
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
 }
 
 std::string ReadLink(const std::string& strPath)
@@ -106,6 +116,13 @@ bool CPtyServer::Open(std::string& strError)
     }
     m_strSlavePath = name.data();
     fcntl(m_nMaster, F_SETFL, fcntl(m_nMaster, F_GETFL) | O_NONBLOCK);
+    // Packet mode tells the board when the PC purges its input.
+    int packet = 1;
+    if (ioctl(m_nMaster, TIOCPKT, &packet) != 0)
+    {
+        strError = ErrnoText("packet mode");
+        return false;
+    }
 
     m_nSlave = open(m_strSlavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_nSlave < 0)
@@ -270,7 +287,11 @@ void CPtyServer::HandleWatchEvents()
             std::memcpy(&event, buffer.data() + pos, sizeof event);
             pos += static_cast<ssize_t>(sizeof event + event.len);
             if ((event.mask & IN_OPEN) != 0 && m_nOpeners++ == 0)
+            {
+                m_openedAt = Clock::now();
+                m_bPurged = false;
                 Report("opened");
+            }
             if ((event.mask & IN_CLOSE) != 0 && m_nOpeners > 0 && --m_nOpeners == 0)
                 OnLastClose();
         }
@@ -317,11 +338,22 @@ bool CPtyServer::ReadMaster()
         std::perror("vxb2710-board: read");
         return false;
     }
-    Record(buffer.data(), static_cast<std::size_t>(n));
+    if (n == 0)
+        return true;
+    // In packet mode a first byte other than TIOCPKT_DATA is news of the
+    // line, not data.
+    if (buffer[0] != TIOCPKT_DATA)
+    {
+        if ((buffer[0] & TIOCPKT_FLUSHREAD) != 0)
+            m_bPurged = true;
+        return true;
+    }
+    const std::string_view data(buffer.data() + 1, static_cast<std::size_t>(n - 1));
+    Record(data.data(), data.size());
     const std::uint64_t limit = m_options.nHangupAfter > 0 ? m_options.nHangupAfter : CVirtualBoard::kNoLimit;
     std::string answer;
     // Bytes after the last line before a hang-up are lost with the cable.
-    m_board.Receive(std::string_view(buffer.data(), static_cast<std::size_t>(n)), answer, limit);
+    m_board.Receive(data, answer, limit);
     EnqueueAnswer(answer, Clock::now());
     return true;
 }
@@ -387,6 +419,8 @@ void CPtyServer::TopUpFlood()
     // Chatter goes in between whole lines only, never into the echo of a
     // half-received command.
     if (m_nFloodLeft == 0 || !IsConnected() || m_bHangingUp || Pending() >= kFloodSlice || m_board.HasPartialLine())
+        return;
+    if (FloodStartWait(Clock::now()) >= 0)
         return;
     if (m_nFloodLeft == m_options.nFloodBytes)
         Say("flood started");
@@ -454,19 +488,26 @@ std::size_t CPtyServer::Allowance(Clock::time_point now)
     return static_cast<std::size_t>(allowed);
 }
 
+int CPtyServer::FloodStartWait(Clock::time_point now) const
+{
+    if (m_nFloodLeft == 0 || m_nFloodLeft != m_options.nFloodBytes || m_nWatch < 0 || m_nOpeners == 0 || m_bPurged)
+        return -1;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_openedAt + kPurgeWait - now).count();
+    return wait > 0 ? static_cast<int>(wait) : -1;
+}
+
 int CPtyServer::PollTimeout(Clock::time_point now)
 {
     // Nothing tells when the PC has read the bytes: look every 10 ms.
     if (m_bHangingUp || m_bFloodUnread)
         return 10;
+    int timeout = PacedTimeout(now);
     if (!m_strHeld.empty())
     {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_heldDue - now).count();
-        const int heldTimeout = static_cast<int>(std::max<long long>(1, wait));
-        const int pacedTimeout = PacedTimeout(now);
-        return pacedTimeout < 0 ? heldTimeout : std::min(heldTimeout, pacedTimeout);
+        timeout = EarlierTimeout(timeout, static_cast<int>(std::max<long long>(1, wait)));
     }
-    return PacedTimeout(now);
+    return EarlierTimeout(timeout, FloodStartWait(now));
 }
 
 int CPtyServer::PacedTimeout(Clock::time_point now)

@@ -40,6 +40,9 @@ private:
     bool ReadMaster();
     void Record(const char* pData, std::size_t nSize);
     void TopUpFlood();
+    // Milliseconds until the flood may start for the PC that opened the
+    // port; -1 when it need not wait.
+    int FloodStartWait(Clock::time_point now) const;
     void Enqueue(const std::string& str);
     void EnqueueAnswer(const std::string& str, Clock::time_point now);
     void ReleaseHeld(Clock::time_point now);
@@ -75,6 +78,9 @@ private:
     int m_nNotify = -1;
     int m_nWatch = -1;
     int m_nOpeners = 0;
+    // The PC's open, and whether it has purged its input since.
+    Clock::time_point m_openedAt;
+    bool m_bPurged = false;
     std::string m_strSlavePath;
     bool m_bLinkMade = false;
 

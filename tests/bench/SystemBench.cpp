@@ -81,8 +81,9 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs)
 
 // Board lines counted as they enter the console pane: every "-> " line an
 // insertion brings (one or many) must be the next expected line of the
-// flood, in order. With bShown the watch is done once the pane has also
-// painted after the last line came in: what the user waits for.
+// flood, in order; the first that is not ends the watch at once. With
+// bShown the watch is done once the pane has also painted after the last
+// line came in: what the user waits for.
 class CPaneWatch : public QObject
 {
 public:
@@ -96,7 +97,8 @@ public:
     }
 
     std::size_t Seen() const { return m_nSeen; }
-    long Mismatches() const { return m_nMismatches; }
+    // Empty while every line came as expected.
+    const std::string& Mismatch() const { return m_strMismatch; }
     bool AllSeen() const { return m_nSeen == m_expected.size(); }
     bool Done() const { return AllSeen() && m_bPainted; }
 
@@ -115,6 +117,8 @@ protected:
 private:
     void OnChange(int position, int added)
     {
+        if (!m_strMismatch.empty())
+            return;
         for (QTextBlock block = m_pDocument->findBlock(position);
              added > 0 && !AllSeen() && block.isValid() && block.position() < position + added; block = block.next())
         {
@@ -122,7 +126,13 @@ private:
             if (!text.startsWith(QLatin1String("-> ")))
                 continue;
             if (text != m_expected[m_nSeen])
-                ++m_nMismatches;
+            {
+                m_strMismatch = "line " + std::to_string(m_nSeen + 1) + " of " + std::to_string(m_expected.size()) +
+                                " was \"" + text.toStdString() + "\", expected \"" + m_expected[m_nSeen].toStdString() +
+                                "\"";
+                m_loop.quit();
+                return;
+            }
             if (++m_nSeen == m_expected.size() && m_bPainted)
                 m_loop.quit();
         }
@@ -132,7 +142,7 @@ private:
     QEventLoop& m_loop;
     const std::vector<QString>& m_expected;
     std::size_t m_nSeen = 0;
-    long m_nMismatches = 0;
+    std::string m_strMismatch;
     bool m_bPainted;
 };
 
@@ -191,13 +201,18 @@ void BM_ConsoleFlood(benchmark::State& state)
         view.GetProcessor().RunCommand("open 2");
         limit.start(120000);
         sample.start(10);
-        if (!watch.Done())
+        if (!watch.Done() && watch.Mismatch().empty())
             loop.exec();
         const Clock::time_point end = Clock::now();
         maxPane = std::max<long>(maxPane, console->OutputLength());
         state.SetIterationTime(Seconds(end - start));
         seconds += Seconds(end - start);
         lines += static_cast<long>(watch.Seen());
+        if (!watch.Mismatch().empty())
+        {
+            state.SkipWithError(("lines lost, out of order or changed: " + watch.Mismatch()).c_str());
+            return;
+        }
         if (!watch.AllSeen())
         {
             state.SkipWithError(("lines lost: " + std::to_string(watch.Seen()) + " of " +
@@ -208,11 +223,6 @@ void BM_ConsoleFlood(benchmark::State& state)
         if (!watch.Done())
         {
             state.SkipWithError("the pane did not paint after its last line");
-            return;
-        }
-        if (watch.Mismatches() != 0)
-        {
-            state.SkipWithError("lines out of order or changed");
             return;
         }
         // The pane's own text, each line break counted as "\r\n".

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 using ::testing::ElementsAre;
@@ -286,6 +287,44 @@ TEST(BoardProgramTest, TextFloodComesOnceThePortIsOpen)
     // Exactly that much: then the board answers as ever.
     EXPECT_TRUE(Quiet(port));
     EXPECT_EQ(port.Command("ver"), std::string("ver\r\n") + kVersion + "\r\n>");
+}
+
+// A PC purges its input right after it opens the port; the flood must come
+// after the purge, whole, however late the purge comes (within the board's
+// wait for it), and also to a PC that never purges.
+TEST(BoardProgramTest, FloodComesWholeAfterThePortIsPurged)
+{
+    constexpr std::size_t floodBytes = 60000;
+    struct SCase
+    {
+        const char* pszName;
+        bool bPurge;
+        std::chrono::milliseconds purgeAfter;
+    };
+    const SCase cases[] = {
+        {"never purged", false, 0ms},
+        {"purged at once", true, 0ms},
+        {"purged a while after the open", true, 100ms},
+    };
+    std::string whole;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CBoardProcess board({"--flood", std::to_string(floodBytes)});
+        CTestPort port(board.GetSlavePath());
+        ASSERT_TRUE(port.IsOpen());
+        if (c.bPurge)
+        {
+            std::this_thread::sleep_for(c.purgeAfter);
+            port.Flush();
+        }
+        const std::string flood = port.ReadBytes(floodBytes, 30s);
+        ASSERT_EQ(flood.size(), floodBytes);
+        if (whole.empty())
+            whole = flood;
+        EXPECT_EQ(flood, whole);
+        EXPECT_EQ(board.ReadLine(), "flood started");
+    }
 }
 
 // The marks a benchmark times by: "flood read" only once the PC has read
