@@ -71,6 +71,12 @@ int DecodeUtf8(const std::string& text, std::size_t i, char32_t& code)
     return length;
 }
 
+// Printable ASCII or a tab: shown as itself.
+bool IsPlain(char ch)
+{
+    return (ch >= 0x20 && ch < 0x7f) || ch == '\t';
+}
+
 void AppendEscaped(const std::string& text, std::size_t from, std::size_t length, QString& shown)
 {
     static const char kHex[] = "0123456789abcdef";
@@ -95,10 +101,21 @@ void AppendEscaped(const std::string& text, std::size_t from, std::size_t length
 int ToPaneText(const std::string& text, int newline, const QRawFont& font, QString& shown)
 {
     int count = 0;
-    shown.reserve(static_cast<qsizetype>(text.size()) + 1);
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size;)
     {
+        // Board lines are mostly printable ASCII, which shows as itself: a
+        // run of it is appended at once rather than character by character.
+        std::size_t plain = i;
+        while (plain < size && IsPlain(text[plain]))
+            ++plain;
+        if (plain > i)
+        {
+            shown += QLatin1String(text.data() + i, static_cast<qsizetype>(plain - i));
+            count += static_cast<int>(plain - i);
+            i = plain;
+            continue;
+        }
         const char ch = text[i];
         if (ch == '\n' || (ch == '\r' && i + 1 < size && text[i + 1] == '\n'))
         {
@@ -109,13 +126,6 @@ int ToPaneText(const std::string& text, int newline, const QRawFont& font, QStri
         }
         if (ch == '\r' && i + 1 == size)
             break;
-        if ((ch >= 0x20 && ch < 0x7f) || ch == '\t')
-        {
-            shown += QLatin1Char(ch);
-            ++count;
-            ++i;
-            continue;
-        }
         char32_t code = 0;
         const int length = static_cast<unsigned char>(ch) >= 0x80 ? DecodeUtf8(text, i, code) : 0;
         if (length > 0 && QChar::isPrint(code) && code != 0x2028 && code != 0x2029 && font.supportsCharacter(code))
@@ -240,6 +250,10 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     // look it up at every print.
     m_textFormat = QTextCursor(m_edOutput->document()).charFormat();
     m_textFormat.clearProperty(QTextFormat::ObjectType);
+    // Whatever edits the document, the line found for the bound is looked
+    // up anew.
+    QObject::connect(m_edOutput->document(), &QTextDocument::contentsChange, m_edOutput,
+                     [this] { m_nextPushed = QTextBlock(); });
 
     // F2 opens the register details from here too: the command goes on to
     // the view, posted like the accelerator's command.
@@ -252,6 +266,7 @@ CToolWindow* CDebuggerDlg::CreateWindow()
     m_nOutputChars = 0;
     m_nPushedLines = 0;
     m_nPushedChars = 0;
+    m_nextPushed = QTextBlock();
     m_strPending.clear();
     m_nPendingChars = 0;
     m_bHeld = false;
@@ -462,6 +477,7 @@ void CDebuggerDlg::OnWindowDestroyed()
     m_nOutputChars = 0;
     m_nPushedLines = 0;
     m_nPushedChars = 0;
+    m_nextPushed = QTextBlock();
     // The held lines go with the window's text.
     m_strPending.clear();
     m_nPendingChars = 0;
@@ -625,20 +641,27 @@ void CDebuggerDlg::OnPaint(const QObject* pObject)
 
 void CDebuggerDlg::PushOutFirstLine()
 {
-    QTextBlock line = m_edOutput->document()->findBlockByNumber(m_nPushedLines);
+    // Lines are pushed out one after the other: the next is the one after
+    // the last, unless the document has changed since.
+    if (!m_nextPushed.isValid())
+        m_nextPushed = m_edOutput->document()->findBlockByNumber(m_nPushedLines);
+    QTextBlock line = m_nextPushed;
+    QTextBlock next = line.next();
     // The held prints may end this line.
-    if (!line.next().isValid() && !m_strPending.isEmpty())
+    if (!next.isValid() && !m_strPending.isEmpty())
     {
         InsertPending();
         line = m_edOutput->document()->findBlockByNumber(m_nPushedLines);
+        next = line.next();
     }
-    if (line.next().isValid())
+    if (next.isValid())
     {
         // Its text and its line break.
         const int chars = line.length() + 1;
         ++m_nPushedLines;
         m_nPushedChars += chars;
         m_nOutputChars -= chars;
+        m_nextPushed = next;
         return;
     }
     // The last line has no line break to go with it: the lines above go,

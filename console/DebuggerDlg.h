@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <QTextBlock>
 #include <QTextCharFormat>
 
 #include <deque>
@@ -132,6 +133,9 @@ private:
     // holds (ETrim::AtShow), and their characters.
     int m_nPushedLines = 0;
     int m_nPushedChars = 0;
+    // The line the bound pushes out next, while the document is as it was
+    // when it was found (invalid otherwise).
+    QTextBlock m_nextPushed;
     // Prints held for the document (ETrim::AtShow), as the pane shows them,
     // and their characters. They belong to the pane's text already:
     // reading the pane puts them in.

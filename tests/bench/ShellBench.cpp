@@ -7,6 +7,7 @@
 #include "support/PseudoTerminal.h"
 
 #include "console/DebuggerDlg.h"
+#include "console/ShowCadence.h"
 #include "panel/SFView.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +87,41 @@ void BM_ConsolePrintLine(benchmark::State& state)
     state.counters["pane_chars"] = bench.Console()->OutputLength();
 }
 BENCHMARK(BM_ConsolePrintLine)->Arg(1000)->Arg(16000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+// Every hold has ended by the time the next print asks: each pass of the
+// event loop shows what was printed before it.
+class CAlwaysDueClock : public CShowClock
+{
+public:
+    qint64 NowMs() const override { return m_nNowMs += CShowCadence::kLongestHoldMs; }
+    void CallAfter(int, QObject* pContext, std::function<void()> due) override
+    {
+        QMetaObject::invokeMethod(pContext, std::move(due), Qt::QueuedConnection);
+    }
+
+private:
+    mutable qint64 m_nNowMs = 0;
+};
+
+// Board lines into a pane at its bound, so many per show: about 160 per
+// hold at 64 KiB/s, one to five at the board's own rate.
+void BM_ConsoleBoardLines(benchmark::State& state)
+{
+    const int perShow = static_cast<int>(state.range(0));
+    CConsoleBench bench;
+    bench.Refill(CDebuggerDlg::kMaxOutput);
+    bench.Console()->SetShowClock(std::make_unique<CAlwaysDueClock>());
+    QCoreApplication::processEvents();
+    int printed = 0;
+    for (auto _ : state)
+    {
+        bench.Console()->PrintText(1, kLine, CDebuggerDlg::ETrim::AtShow);
+        if (++printed % perShow == 0)
+            QCoreApplication::processEvents();
+    }
+    state.counters["pane_chars"] = bench.Console()->OutputLength();
+}
+BENCHMARK(BM_ConsoleBoardLines)->Arg(160)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 void BM_StartupToFirstPaint(benchmark::State& state)
 {

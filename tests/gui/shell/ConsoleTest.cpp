@@ -202,6 +202,15 @@ TEST_F(ConsoleTest, TextTheFontCanDrawShowsAsTextEveryOtherByteAsItsHexCode)
          "2",
          QStringLiteral("1\\xe2\\x80\\xa82")},
         {"\xc2\x85", QStringLiteral("\\xc2\\x85")},
+        // Every printable ASCII character and the tab as itself, with the
+        // bytes just outside that range shown as codes.
+        {"\t !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\t",
+         QStringLiteral(
+             "\t !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\t")},
+        {"\x1f"
+         "run\x7f\x80"
+         "run\x1b[0m",
+         QStringLiteral("\\x1frun\\x7f\\x80run\\x1b[0m")},
     };
     for (const SCase& c : cases)
     {
