@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <utility>
@@ -606,6 +607,13 @@ void CDebuggerDlg::ShowHeld()
     auto* horizontal = qobject_cast<CPaneScrollBar*>(pane->horizontalScrollBar());
     vertical->HoldRepaint();
     horizontal->HoldRepaint();
+    // The held lines the pane can show are laid out in fitting the bars and
+    // drawn right after: their layouts keep the shaped text for the draw,
+    // which would shape them again, and let it go when drawn.
+    const int shownRows = viewport->height() / std::max(1, pane->fontMetrics().lineSpacing()) + 2;
+    const QTextBlock firstShown =
+        pane->document()->findBlockByNumber(std::max(firstBlock, pane->document()->blockCount() - shownRows));
+    KeepShapes(firstShown, true);
     // The one size change the pane heard nothing of: the scroll bars are
     // fitted once.
     emit layout->documentSizeChanged(layout->documentSize());
@@ -616,6 +624,7 @@ void CDebuggerDlg::ShowHeld()
     bar->setValue(bar->maximum());
     vertical->EndHoldRepaint();
     horizontal->EndHoldRepaint();
+    KeepShapes(firstShown, false);
     // Painted here rather than at a later pass, which could come after the
     // next print has moved the text again.
     if (m_bHeldWhole)
@@ -628,9 +637,29 @@ void CDebuggerDlg::ShowHeld()
         viewport->repaint();
         return;
     }
-    const QTextBlock first = pane->document()->findBlockByNumber(firstBlock);
-    const int top = std::max(0, pane->cursorRect(QTextCursor(first)).top());
+    const int top = RowTop(firstBlock);
     viewport->repaint(QRect(0, top, viewport->width(), viewport->height() - top));
+}
+
+int CDebuggerDlg::RowTop(int blockNumber) const
+{
+    // Down from the first line shown, the bar's value, whose top is the
+    // pane's top (the document's margin below it at the start). Lines do not
+    // wrap, and rows are whole pixels. Placing a cursor there instead would
+    // shape the line once more.
+    const QTextDocument* document = m_edOutput->document();
+    const int firstShown = m_edOutput->verticalScrollBar()->value();
+    QTextBlock block = document->findBlockByLineNumber(firstShown);
+    qreal top = firstShown == 0 ? document->documentMargin() : 0;
+    for (; block.isValid() && block.blockNumber() < blockNumber; block = block.next())
+        top += document->documentLayout()->blockBoundingRect(block).height();
+    return static_cast<int>(top);
+}
+
+void CDebuggerDlg::KeepShapes(QTextBlock block, bool keep)
+{
+    for (; block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(keep);
 }
 
 void CDebuggerDlg::OnPaint(const QObject* pObject)

@@ -112,6 +112,11 @@ private:
     void OnShowDue();
     void ShowHeld();
     int RemovedHeight();
+    // Where the block's row begins in the pane showing its end.
+    int RowTop(int blockNumber) const;
+    // Whether the layouts of block and the blocks after it keep their
+    // shaped text once laid out or drawn.
+    static void KeepShapes(QTextBlock block, bool keep);
     // A paint of a widget of the window, seen by its event filter.
     void OnPaint(const QObject* pObject);
 

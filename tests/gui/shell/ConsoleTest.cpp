@@ -727,6 +727,26 @@ TEST_F(ConsoleRepaint, TheScrollBarLooksAsPaintedAnewWhileThePaneGrowsToItsBound
     EXPECT_LT(m_pConsole->OutputLength(), CDebuggerDlg::kMaxOutput + 64);
     EXPECT_TRUE(ShowsItsText());
 }
+
+TEST_F(ConsoleRepaint, LinesOneAtATimeFromTheBannerLookAsPaintedAnew)
+{
+    // While the text is shorter than the pane its first row sits below the
+    // top margin; then the pane starts to scroll. Each show paints only the
+    // rows of its line.
+    QPlainTextEdit* pane = m_pConsole->OutputEdit();
+    const int rows = pane->viewport()->height() / pane->fontMetrics().lineSpacing();
+    testsupport::PumpFor(std::chrono::milliseconds(2 * CShowCadence::kLongestHoldMs));
+    CPanePaints paints(pane);
+    for (int i = 0; i < rows + 3; ++i)
+    {
+        const int before = paints.Paints(CPanePaints::kViewport);
+        m_pConsole->PrintText(1, Line(i));
+        ASSERT_TRUE(PumpUntil([&] { return paints.Paints(CPanePaints::kViewport) > before; })) << i;
+        // The bar's first paint, when it appears, comes with a later pass.
+        testsupport::PumpFor(std::chrono::milliseconds(CDebuggerDlg::kPaintIntervalMs));
+        EXPECT_TRUE(ShowsItsText()) << i;
+    }
+}
 }
 
 namespace
