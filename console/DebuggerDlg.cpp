@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -607,13 +608,17 @@ void CDebuggerDlg::ShowHeld()
     auto* horizontal = qobject_cast<CPaneScrollBar*>(pane->horizontalScrollBar());
     vertical->HoldRepaint();
     horizontal->HoldRepaint();
-    // The held lines the pane can show are laid out in fitting the bars and
-    // drawn right after: their layouts keep the shaped text for the draw,
-    // which would shape them again, and let it go when drawn.
-    const int shownRows = viewport->height() / std::max(1, pane->fontMetrics().lineSpacing()) + 2;
-    const QTextBlock firstShown =
-        pane->document()->findBlockByNumber(std::max(firstBlock, pane->document()->blockCount() - shownRows));
-    KeepShapes(firstShown, true);
+    // In a show of rows at the bottom the held lines are laid out in fitting
+    // the bars and all drawn right after: their layouts keep the shaped text
+    // for the draw, which would shape them again, and let it go when drawn.
+    // Not where the draw may not come (a window not on screen): kept text
+    // would outlive a change of the font.
+    const QWindow* window = pane->window()->windowHandle();
+    const int rows = viewport->height() / std::max(1, pane->fontMetrics().lineSpacing());
+    QTextBlock firstKept;
+    if (rowsOnly && window && window->isExposed())
+        firstKept = pane->document()->findBlockByNumber(std::max(firstBlock, pane->document()->blockCount() - rows));
+    KeepShapes(firstKept, true);
     // The one size change the pane heard nothing of: the scroll bars are
     // fitted once.
     emit layout->documentSizeChanged(layout->documentSize());
@@ -624,7 +629,7 @@ void CDebuggerDlg::ShowHeld()
     bar->setValue(bar->maximum());
     vertical->EndHoldRepaint();
     horizontal->EndHoldRepaint();
-    KeepShapes(firstShown, false);
+    KeepShapes(firstKept, false);
     // Painted here rather than at a later pass, which could come after the
     // next print has moved the text again.
     if (m_bHeldWhole)
