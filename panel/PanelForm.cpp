@@ -1,7 +1,6 @@
 #include "PanelForm.h"
 
 #include "FieldTexts.h"
-#include "PanelFrame.h"
 #include "PanelGroupBox.h"
 #include "PanelList.h"
 #include "PanelSlider.h"
@@ -314,7 +313,7 @@ QWidget* CPanelForm::CreateControl(QWidget* pView, const SPanelControlDef& def, 
     }
     case EPanelKind::Frame:
     {
-        auto* frame = new CPanelFrame(pView);
+        auto* frame = new QFrame(pView);
         frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
         widget = frame;
         break;

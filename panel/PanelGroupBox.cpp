@@ -1,6 +1,5 @@
 #include "PanelGroupBox.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,25 +21,13 @@ CPanelGroupBox::CPanelGroupBox(const QString& title, QWidget* pParent) : QGroupB
 
 QRect CPanelGroupBox::CaptionRect() const
 {
-    if (m_nMeasuredWidth == width() && m_strMeasuredTitle == title())
-        return m_captionRect;
-    m_nMeasuredWidth = width();
-    m_strMeasuredTitle = title();
     const QFontMetrics metrics(font());
     // One character in from the left, as dialog group boxes place it.
     const int margin = metrics.averageCharWidth();
     QString text = title();
     text.remove(QLatin1Char('&'));
     const int width = std::min(metrics.horizontalAdvance(text) + 2, std::max(0, this->width() - 2 * margin));
-    m_captionRect = QRect(margin, 0, width, metrics.height());
-    return m_captionRect;
-}
-
-void CPanelGroupBox::changeEvent(QEvent* pEvent)
-{
-    if (pEvent->type() == QEvent::FontChange)
-        m_nMeasuredWidth = -1;
-    QGroupBox::changeEvent(pEvent);
+    return QRect(margin, 0, width, metrics.height());
 }
 
 void CPanelGroupBox::SetCaption(const QString& caption)

@@ -19,13 +19,5 @@ public:
     void SetCaption(const QString& caption);
 
 protected:
-    void changeEvent(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
-
-private:
-    // The caption's place, measured for this title and width (the font's
-    // change clears it): a paint of the box need not measure the text again.
-    mutable QRect m_captionRect;
-    mutable QString m_strMeasuredTitle;
-    mutable int m_nMeasuredWidth = -1;
 };

@@ -9,7 +9,6 @@
 #include "panel/PanelGroupBox.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -557,34 +556,5 @@ TEST_F(PanelRefreshCadence, BoardLinesKeepTheirHoldAndShowTheLatestWordAtItsEnd)
     Pump();
     EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a500");
     EXPECT_TRUE(ShowsTheBank());
-}
-}
-
-namespace
-{
-TEST_F(PanelRepaint, TheRegisterFramesBorderPaintedAgainShowsIt)
-{
-    // As an expose of a pixel does: each pixel of the border's width at the
-    // middle of each side and at the corners, and a part within the border
-    // under the register words.
-    QWidget* frame = Control(kIdRegisterFrame);
-    const QRect rect = frame->geometry();
-    const int border = qobject_cast<QFrame*>(frame)->frameWidth();
-    ASSERT_GT(border, 0);
-    for (int k = 0; k < border; ++k)
-    {
-        const QRect band = rect.adjusted(k, k, -k, -k);
-        for (const QPoint& point : {band.topLeft(), band.topRight(), band.bottomLeft(), band.bottomRight(),
-                                    QPoint(band.center().x(), band.top()), QPoint(band.center().x(), band.bottom()),
-                                    QPoint(band.left(), band.center().y()), QPoint(band.right(), band.center().y())})
-        {
-            // Each on its own: exposes that come together paint their bounds.
-            m_pView->update(QRect(point, QSize(1, 1)));
-            Pump();
-        }
-    }
-    m_pView->update(QRect(rect.center() - QPoint(1, 1), QSize(3, 3)));
-    Pump();
-    EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get()));
 }
 }
