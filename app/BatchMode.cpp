@@ -97,7 +97,7 @@ public:
 
     void BeginPrintBurst() override { m_queue.BeginBurst(); }
 
-    void EndPrintBurst(bool waitShown) override { m_queue.EndBurst(waitShown); }
+    void EndPrintBurst(EBurstWait wait) override { m_queue.EndBurst(wait); }
 
 private:
     // Board lines are flushed once per drained queue rather than per line;

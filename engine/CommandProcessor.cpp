@@ -30,9 +30,9 @@ CCommandProcessor::CCommandProcessor(INotifyWindow* pNotifyWindow, IPlatformServ
             if (m_pNotifyWindow)
                 m_pNotifyWindow->BeginPrintBurst();
         },
-        [this](bool waitShown) {
+        [this](EBurstWait wait) {
             if (m_pNotifyWindow)
-                m_pNotifyWindow->EndPrintBurst(waitShown);
+                m_pNotifyWindow->EndPrintBurst(wait);
         });
     m_pBoardLink->SetWriteReportHook(
         [this](int reg, int before, int word, std::uint64_t line) { m_undo.RecordReport(reg, before, word, line); });

@@ -32,10 +32,30 @@ bool CSyncPrintQueue::HasRoom() const
     return m_nPendingLines == 0 || (m_nPendingLines < kMaxLines && m_nPendingBytes < kMaxBytes);
 }
 
-void CSyncPrintQueue::WaitDelivered(std::unique_lock<std::mutex>& lock, unsigned long long seq)
+bool CSyncPrintQueue::WakeForWaiter(std::unique_lock<std::mutex>& lock)
 {
+    if (m_bWakeCalled)
+        return false;
+    m_bWakeCalled = true;
+    lock.unlock();
+    if (m_fnWake)
+        m_fnWake();
+    lock.lock();
+    return true;
+}
+
+void CSyncPrintQueue::WaitDelivered(std::unique_lock<std::mutex>& lock, unsigned long long seq, bool withShow)
+{
+    // Once is enough: the Service it asks for takes the line.
+    bool woken = false;
     while (!m_bShutdown && m_nDeliveredSeq < seq)
     {
+        if (!woken && !(withShow && m_bWakesHeld))
+        {
+            woken = true;
+            if (WakeForWaiter(lock))
+                continue;
+        }
         m_nWakeAtSeq = std::min(m_nWakeAtSeq, seq);
         m_cvChanged.wait(lock);
     }
@@ -45,11 +65,16 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
 {
     if (OnOwnerThread())
     {
+        bool held = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_bShutdown)
                 return;
+            held = std::exchange(m_bWakesHeld, false);
         }
+        // The held lines came before this one.
+        if (held && !m_bServicing)
+            Service();
         m_fnDeliver(text, newline);
         return;
     }
@@ -58,8 +83,15 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
     SBurst* burst = FindBurst(std::this_thread::get_id());
     if (burst)
     {
+        bool woken = false;
         while (!m_bShutdown && !HasRoom())
         {
+            if (!woken)
+            {
+                woken = true;
+                if (WakeForWaiter(lock))
+                    continue;
+            }
             m_bRoomWanted = true;
             m_cvChanged.wait(lock);
         }
@@ -68,26 +100,24 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
     }
     if (m_bShutdown)
         return;
-    const bool wasEmpty = m_queue.empty();
     const unsigned long long seq = m_nNextSeq++;
     m_queue.push_back(SItem{text, newline, seq});
     ++m_nPendingLines;
     m_nPendingBytes += text.size();
-    if (burst)
+    if (!burst)
     {
-        burst->nLastSeq = seq;
-        lock.unlock();
-        // A queue that was not empty has a wake-up on its way already, and
-        // Service runs until the queue is empty.
-        if (wasEmpty && m_fnWake)
-            m_fnWake();
+        WaitDelivered(lock, seq);
         return;
     }
+    burst->nLastSeq = seq;
+    // Service runs until the queue is empty, so one wake-up serves every
+    // line queued before it takes them.
+    if (m_bWakesHeld || m_bWakeCalled)
+        return;
+    m_bWakeCalled = true;
     lock.unlock();
     if (m_fnWake)
         m_fnWake();
-    lock.lock();
-    WaitDelivered(lock, seq);
 }
 
 void CSyncPrintQueue::BeginBurst()
@@ -101,7 +131,7 @@ void CSyncPrintQueue::BeginBurst()
         m_aBursts.push_back(SBurst{std::this_thread::get_id(), 1, 0});
 }
 
-void CSyncPrintQueue::EndBurst(bool waitShown)
+void CSyncPrintQueue::EndBurst(EBurstWait wait)
 {
     if (OnOwnerThread())
         return;
@@ -112,8 +142,8 @@ void CSyncPrintQueue::EndBurst(bool waitShown)
         return;
     const unsigned long long last = burst->nLastSeq;
     m_aBursts.erase(m_aBursts.begin() + (burst - m_aBursts.data()));
-    if (waitShown)
-        WaitDelivered(lock, last);
+    if (wait != EBurstWait::None)
+        WaitDelivered(lock, last, wait == EBurstWait::Shown);
 }
 
 bool CSyncPrintQueue::BookDelivered()
@@ -146,6 +176,7 @@ void CSyncPrintQueue::Service()
     // Booked every so many lines, so a sender waiting for room or for its
     // line hears of it while a long queue is still being delivered.
     constexpr std::size_t kBookEvery = 256;
+    const bool outer = std::exchange(m_bServicing, true);
     for (;;)
     {
         if (m_taken.empty() || m_nDoneLines >= kBookEvery)
@@ -158,13 +189,16 @@ void CSyncPrintQueue::Service()
                 if (m_bShutdown)
                     m_taken.clear();
                 else if (m_taken.empty())
+                {
                     m_taken.swap(m_queue);
+                    m_bWakeCalled = false;
+                }
                 done = m_taken.empty();
             }
             if (wake)
                 m_cvChanged.notify_all();
             if (done)
-                return;
+                break;
         }
         SItem item = std::move(m_taken.front());
         m_taken.pop_front();
@@ -174,6 +208,22 @@ void CSyncPrintQueue::Service()
         m_nDoneBytes += item.strText.size();
         m_nDoneSeq = item.nSeq;
     }
+    m_bServicing = outer;
+}
+
+void CSyncPrintQueue::HoldWakes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bWakesHeld = true;
+}
+
+void CSyncPrintQueue::ServiceHeld()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bWakesHeld = false;
+    }
+    Service();
 }
 
 void CSyncPrintQueue::Shutdown()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registers/NotifyWindow.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -17,12 +19,20 @@
 // notify window calls Service). Shutdown releases every waiting sender.
 //
 // Between BeginBurst and EndBurst a sending thread other than the owner does
-// not wait per line: Send queues the line, wakes the UI thread only when the
-// queue was empty, and returns, unless the queue already holds kMaxLines
-// lines or kMaxBytes of text, when it waits for room. EndBurst returns once
-// every line the thread queued has been delivered, or at once when the
-// sender needs nothing shown (the lines follow in order). So the sender never
-// runs more than one burst or the bound ahead of the console.
+// not wait per line: Send queues the line, wakes the UI thread unless a
+// wake-up is on its way already, and returns, unless the queue already holds
+// kMaxLines lines or kMaxBytes of text, when it waits for room. EndBurst
+// returns once every line the thread queued has been delivered, or at once
+// when the sender needs nothing shown (the lines follow in order). So the
+// sender never runs more than one burst or the bound ahead of the console.
+//
+// While the UI thread will service the queue at a time it knows of anyway
+// (from HoldWakes to ServiceHeld: the console's next show, within one hold),
+// neither lines that need not wait nor an EndBurst waiting with
+// EBurstWait::Shown wake it; a sender waiting for room, for a line sent
+// outside a burst, or with EBurstWait::ShownSoon still does. A line sent on
+// the owner thread meanwhile first delivers the held lines, which came
+// before it, and ends the hold.
 class CSyncPrintQueue
 {
 public:
@@ -40,9 +50,14 @@ public:
     // Calling thread only; bursts may nest, the outermost end decides the
     // wait. No effect on the owner thread.
     void BeginBurst();
-    void EndBurst(bool waitShown = true);
+    void EndBurst(EBurstWait wait = EBurstWait::ShownSoon);
     // UI thread: deliver every queued line, oldest first.
     void Service();
+    // UI thread: ServiceHeld will be called; until then lines that need not
+    // wait do not wake the UI thread.
+    void HoldWakes();
+    // UI thread: ends the hold and delivers every queued line.
+    void ServiceHeld();
     // Drop queued lines and release their senders; later sends are dropped.
     void Shutdown();
     bool OnOwnerThread() const;
@@ -66,7 +81,11 @@ private:
     // All with m_mutex held.
     SBurst* FindBurst(std::thread::id id);
     bool HasRoom() const;
-    void WaitDelivered(std::unique_lock<std::mutex>& lock, unsigned long long seq);
+    // A sender about to wait makes sure the UI thread is on its way; true
+    // when it called the wake-up (unlocking meanwhile).
+    bool WakeForWaiter(std::unique_lock<std::mutex>& lock);
+    // withShow: a held show delivers it, no need to wake the UI thread.
+    void WaitDelivered(std::unique_lock<std::mutex>& lock, unsigned long long seq, bool withShow = false);
     // Books the lines delivered since the last call; true when a waiting
     // sender should be woken.
     bool BookDelivered();
@@ -89,6 +108,10 @@ private:
     unsigned long long m_nWakeAtSeq = ~0ULL;
     bool m_bRoomWanted = false;
     bool m_bShutdown = false;
+    // The wake-up called since Service last took the queue: that Service,
+    // or an earlier one, takes every line queued meanwhile.
+    bool m_bWakeCalled = false;
+    bool m_bWakesHeld = false;
 
     // Owner thread only: the lines Service took from the queue in one go,
     // and those it delivered but has not booked yet (booked in groups, so
@@ -97,4 +120,5 @@ private:
     std::size_t m_nDoneLines = 0;
     std::size_t m_nDoneBytes = 0;
     unsigned long long m_nDoneSeq = 0;
+    bool m_bServicing = false;
 };

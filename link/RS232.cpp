@@ -4,6 +4,8 @@
 #include "OpenFailure.h"
 #include "SerialLog.h"
 
+#include "registers/NotifyWindow.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -583,7 +585,7 @@ unsigned CRS232::DeliverWaiting()
         // we never read far ahead of the console.
         if (inBurst >= kMaxBurstBytes)
         {
-            EndBurst(true);
+            EndBurst(EBurstWait::ShownSoon);
             BeginBurst();
             inBurst = 0;
         }
@@ -593,9 +595,10 @@ unsigned CRS232::DeliverWaiting()
             break;
     }
     // A flood waits for its lines to be shown, so that we never read far
-    // ahead of the console; a trickle only when the link needs them shown.
+    // ahead of the console; a trickle only when the link needs them shown,
+    // and then they may be shown at the console's next show.
     if (delivered > 0)
-        EndBurst(delivered >= kTrickleBytes || BurstNeedsShown());
+        EndBurst(delivered >= kTrickleBytes ? EBurstWait::ShownSoon : TrickleWait());
     return delivered;
 }
 
@@ -607,7 +610,7 @@ bool CRS232::ReadAfterEmptyWake()
     {
         BeginBurst();
         OnReceive(buffer, static_cast<int>(n));
-        EndBurst(BurstNeedsShown());
+        EndBurst(TrickleWait());
         return false;
     }
     return n == 0 || (errno != EAGAIN && errno != EINTR);
@@ -636,7 +639,7 @@ void CRS232::SetCloseWaitHook(std::function<void()> hook)
     m_fnCloseWaitHook = std::move(hook);
 }
 
-void CRS232::SetReceiveBurstHooks(std::function<void()> begin, std::function<void(bool waitShown)> end)
+void CRS232::SetReceiveBurstHooks(std::function<void()> begin, std::function<void(EBurstWait wait)> end)
 {
     m_fnBurstBegin = std::move(begin);
     m_fnBurstEnd = std::move(end);
@@ -649,11 +652,16 @@ void CRS232::BeginBurst()
     OnReceiveBurstBegin();
 }
 
-void CRS232::EndBurst(bool waitShown)
+void CRS232::EndBurst(EBurstWait wait)
 {
     if (m_fnBurstEnd)
-        m_fnBurstEnd(waitShown);
+        m_fnBurstEnd(wait);
     OnReceiveBurstEnd();
+}
+
+EBurstWait CRS232::TrickleWait() const
+{
+    return BurstNeedsShown() ? EBurstWait::Shown : EBurstWait::None;
 }
 
 std::string CRS232::DevicePath(int port)

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+enum class EBurstWait : unsigned char;
+
 // One serial port of the PC: opened as COMn with fixed line settings, written
 // in blocks on the caller's thread and read on a receive thread that hands
 // every received byte to OnReceive. Activity and errors go to the serial log
@@ -34,7 +36,8 @@ public:
     // Asked on the receive thread at the end of a run of a trickle: whether
     // the end burst hook must return only once the run's console lines are
     // shown, as OnReceiveBurstEnd needs them shown first. Runs of a flood
-    // always wait, so that we never read far ahead of the console.
+    // always wait, and as soon as can be, so that we never read far ahead of
+    // the console.
     virtual bool BurstNeedsShown() const { return true; }
     // Asked on the receive thread after a pass of a trickle: the bytes so far
     // end where the far end waits for a command, so no more are due soon.
@@ -58,10 +61,9 @@ public:
 
     // Called on the receive thread around each run of received bytes handed
     // to OnReceive (at most kMaxBurstBytes each), so that its console lines
-    // can be delivered together. The end hook is told whether it must wait
-    // until they are shown (see BurstNeedsShown). Set before the port is
-    // opened.
-    void SetReceiveBurstHooks(std::function<void()> begin, std::function<void(bool waitShown)> end);
+    // can be delivered together. The end hook is told what it must wait for
+    // (see BurstNeedsShown). Set before the port is opened.
+    void SetReceiveBurstHooks(std::function<void()> begin, std::function<void(EBurstWait wait)> end);
     static constexpr unsigned kMaxBurstBytes = 64 * 1024;
 
     // The device behind COMn: the environment variable VXB2710_COM<n>, else
@@ -130,7 +132,8 @@ private:
     void CloseDevice();
     void RunWatchThread();
     void BeginBurst();
-    void EndBurst(bool waitShown);
+    void EndBurst(EBurstWait wait);
+    EBurstWait TrickleWait() const;
     // One pass of the receive loop: reads what waits and hands it on between
     // the burst hooks. Returns the bytes delivered.
     unsigned DeliverWaiting();
@@ -148,7 +151,7 @@ private:
     bool m_bThreadEnded = true;
     std::function<void()> m_fnCloseWaitHook;
     std::function<void()> m_fnBurstBegin;
-    std::function<void(bool)> m_fnBurstEnd;
+    std::function<void(EBurstWait)> m_fnBurstEnd;
     // Receive thread only: ReadBlock takes up to this much from the device
     // at a time and hands it out in its callers' chunks, one system call
     // per 4 KiB instead of per 127 bytes. Empty whenever the thread waits.

@@ -27,11 +27,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace
@@ -52,6 +54,37 @@ QEvent::Type PrintWakeEventType()
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
+
+// The console's show clock, through which the view learns when the pane's
+// next show is due: board lines queued until then need not wake the GUI
+// thread one by one, as they are delivered into the pane just before it
+// shows them. The hold ends even when the console's window has gone.
+class CPrintShowClock : public CShowClock
+{
+public:
+    CPrintShowClock(CSyncPrintQueue* pQueue, QObject* pView, std::unique_ptr<CShowClock> pClock)
+        : m_pQueue(pQueue), m_pView(pView), m_pClock(std::move(pClock))
+    {
+    }
+
+    qint64 NowMs() const override { return m_pClock->NowMs(); }
+
+    void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
+    {
+        m_pQueue->HoldWakes();
+        m_pClock->CallAfter(waitMs, m_pView,
+                            [queue = m_pQueue, context = QPointer<QObject>(pContext), due = std::move(due)] {
+                                queue->ServiceHeld();
+                                if (context)
+                                    due();
+                            });
+    }
+
+private:
+    CSyncPrintQueue* m_pQueue;
+    QObject* m_pView;
+    std::unique_ptr<CShowClock> m_pClock;
+};
 
 // A change of the port's status seen on another thread (the receive thread
 // saw the device go): one posted event for any number of them.
@@ -87,6 +120,7 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
 {
     m_pRegisterDlg = new CRegisterDlg(&m_processor, this, [this](int id) { OnCommand(id); });
     m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this, [this](int id) { OnCommand(id); });
+    SetShowClock(CShowClock::System());
 
     InstallAccessibleButtons();
     m_pForm = std::make_unique<CPanelForm>(this);
@@ -312,6 +346,11 @@ void CVX2710SFView::PostRefresh(int)
         QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
 }
 
+void CVX2710SFView::SetShowClock(std::unique_ptr<CShowClock> pClock)
+{
+    m_pDebuggerDlg->SetShowClock(std::make_unique<CPrintShowClock>(&m_printQueue, this, std::move(pClock)));
+}
+
 void CVX2710SFView::SendPrint(const std::string& text, int newline)
 {
     if (m_bWindowExists)
@@ -328,9 +367,9 @@ void CVX2710SFView::BeginPrintBurst()
     m_printQueue.BeginBurst();
 }
 
-void CVX2710SFView::EndPrintBurst(bool waitShown)
+void CVX2710SFView::EndPrintBurst(EBurstWait wait)
 {
-    m_printQueue.EndBurst(waitShown);
+    m_printQueue.EndBurst(wait);
 }
 
 void CVX2710SFView::customEvent(QEvent* pEvent)

@@ -57,6 +57,10 @@ public:
 
     CCommandProcessor& GetProcessor();
     CDebuggerDlg* GetDebuggerDlg() const;
+    // The clock the console's shows are timed by (the system's unless a
+    // test drives its own); board lines that need not wake the GUI thread
+    // wait for the shows it times.
+    void SetShowClock(std::unique_ptr<CShowClock> pClock);
     CRegisterDlg* GetRegisterDlg() const;
     // The help on the controls, the Regs items and the register details.
     CFieldTips& GetFieldTips() const;
@@ -81,7 +85,7 @@ public:
     void SendPrint(const std::string& text, int newline) override;
     void ServicePendingPrints() override;
     void BeginPrintBurst() override;
-    void EndPrintBurst(bool waitShown) override;
+    void EndPrintBurst(EBurstWait wait) override;
 
     // The form size in pixels, fixed by OnInitialUpdate.
     QSize sizeHint() const override;

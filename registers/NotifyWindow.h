@@ -2,6 +2,20 @@
 
 #include <string>
 
+// What the end of a burst of console lines waits for (EndPrintBurst).
+enum class EBurstWait : unsigned char
+{
+    // Nothing: the lines follow in order.
+    None,
+    // Every line of the burst delivered. While the console's next show is
+    // due anyway, the lines are delivered with it (within one hold) rather
+    // than waking the user-interface thread for them.
+    Shown,
+    // Every line of the burst delivered, as soon as the user-interface
+    // thread can.
+    ShownSoon,
+};
+
 // The window that receives the command engine's two notifications. On the
 // desktop this is the signal-flow view; in batch mode the terminal driver.
 class INotifyWindow
@@ -24,11 +38,10 @@ public:
     // A burst of console lines from the calling thread. Between the two,
     // SendPrint from a thread other than the user-interface thread may return
     // once its line is queued (it still waits while the queue is full);
-    // EndPrintBurst returns when every line queued in the burst has been
-    // delivered, or with waitShown false at once (the lines follow in order).
-    // Bursts may nest. Windows without a queue need do nothing.
+    // EndPrintBurst returns as the wait says. Bursts may nest. Windows
+    // without a queue need do nothing.
     virtual void BeginPrintBurst() {}
-    virtual void EndPrintBurst(bool /*waitShown*/) {}
+    virtual void EndPrintBurst(EBurstWait /*wait*/) {}
 
 protected:
     ~INotifyWindow() = default;

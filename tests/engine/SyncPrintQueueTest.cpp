@@ -158,7 +158,7 @@ TEST(SyncPrintQueueTest, BurstEndingWithoutWaitLeavesItsLinesQueuedInOrder)
             queue.BeginBurst();
             for (int i = 0; i < kPerBurst; ++i)
                 queue.Send("line " + std::to_string(n++), 1);
-            queue.EndBurst(false);
+            queue.EndBurst(EBurstWait::None);
         }
         queued = true;
         queue.BeginBurst();
@@ -323,6 +323,229 @@ TEST(SyncPrintQueueTest, ShutdownReleasesSenderWaitingInEndBurst)
     sender.join();
     EXPECT_TRUE(done);
     queue.Service();
+    EXPECT_TRUE(rec.astrLines.empty());
+}
+}
+
+namespace
+{
+// While the UI thread holds its wakes for a show that is due anyway, a sender
+// that needs nothing shown, or can wait for that show, neither wakes it nor
+// is lost; one that cannot wait wakes it as before. The held show delivers
+// every line in order and lets every waiting sender go.
+TEST(SyncPrintQueueHold, OnlySendersThatCannotWaitForTheHeldShowWakeTheUiThread)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        int nLines;
+        // Outside a burst when false.
+        bool bBurst;
+        EBurstWait eWait;
+        bool bWakes;
+        bool bWaits;
+    };
+    constexpr int kFull = static_cast<int>(CSyncPrintQueue::kMaxLines) + 1;
+    const SCase cases[] = {
+        {"a burst that needs nothing shown", 3, true, EBurstWait::None, false, false},
+        {"a burst whose lines the show may deliver", 3, true, EBurstWait::Shown, false, true},
+        {"a burst whose lines must be delivered soon", 3, true, EBurstWait::ShownSoon, true, true},
+        {"a line outside a burst", 1, false, EBurstWait::None, true, true},
+        {"a burst past the bound", kFull, true, EBurstWait::None, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        Recorder rec;
+        CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
+        queue.HoldWakes();
+        std::atomic<int> queued{0};
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            if (c.bBurst)
+                queue.BeginBurst();
+            for (int i = 0; i < c.nLines; ++i)
+            {
+                queue.Send("line " + std::to_string(i), 1);
+                ++queued;
+            }
+            if (c.bBurst)
+                queue.EndBurst(c.eWait);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        if (c.bWakes)
+        {
+            while (rec.nWakes == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        else
+        {
+            while (queued < c.nLines && !done && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            // However long we look, nothing wakes the UI thread.
+            for (int i = 0; i < 1000; ++i)
+                std::this_thread::yield();
+        }
+        EXPECT_EQ(rec.nWakes, c.bWakes ? 1 : 0);
+        EXPECT_EQ(rec.nDelivered, 0);
+        if (c.bWaits)
+        {
+            EXPECT_FALSE(done);
+        }
+
+        queue.ServiceHeld();
+        ServiceUntil(queue, [&] { return done.load(); });
+        sender.join();
+        queue.Service();
+        ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(c.nLines));
+        for (int i = 0; i < c.nLines; ++i)
+            ASSERT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
+
+        // The show has been: a line wakes the UI thread again.
+        const int wakes = rec.nWakes;
+        std::thread later([&] {
+            queue.BeginBurst();
+            queue.Send("later", 1);
+            queue.EndBurst(EBurstWait::None);
+        });
+        later.join();
+        EXPECT_EQ(rec.nWakes, wakes + 1);
+    }
+}
+
+// The UI thread services the queue only when woken and when its held show
+// comes, as the event loop does, while a sender keeps sending bursts of
+// every kind, racing the holds' ends. At the end of each of many rounds the
+// sender stops and the UI thread holds no more: by then every line must
+// have a wake on its way (none left in the queue without one), no sender
+// waits for ever, and every line arrives once, in order.
+TEST(SyncPrintQueueHold, ALineRacingTheEndOfAHoldIsNeverStranded)
+{
+    Recorder rec;
+    CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
+    constexpr int kRounds = 300;
+    std::atomic<int> sent{0};
+    // The last round the sender finished, and the last the UI thread saw
+    // delivered whole.
+    std::atomic<int> sentRound{-1};
+    std::atomic<int> doneRound{-1};
+    std::thread sender([&] {
+        const EBurstWait waits[] = {EBurstWait::Shown, EBurstWait::None, EBurstWait::ShownSoon, EBurstWait::None};
+        for (int round = 0; round < kRounds; ++round)
+        {
+            // Ends with a burst that needs nothing shown.
+            for (int b = round % 4; b < 8; ++b)
+            {
+                queue.BeginBurst();
+                for (int i = 0; i <= b % 3; ++i)
+                    queue.Send("line " + std::to_string(sent++), 1);
+                queue.EndBurst(waits[b % 4]);
+                for (int i = 0; i < (round + b) % 5; ++i)
+                    std::this_thread::yield();
+            }
+            sentRound = round;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (doneRound < round && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+    });
+    int handled = 0;
+    // Services on the wakes it was sent, as the event loop does.
+    auto serviceWakes = [&] {
+        const int wakes = rec.nWakes;
+        if (wakes == handled)
+            return;
+        handled = wakes;
+        queue.Service();
+    };
+    bool stranded = false;
+    for (int step = 0; doneRound < kRounds - 1 && !stranded; ++step)
+    {
+        const int round = sentRound;
+        if (round > doneRound)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (rec.nDelivered < sent && std::chrono::steady_clock::now() < deadline)
+            {
+                serviceWakes();
+                std::this_thread::yield();
+            }
+            stranded = rec.nDelivered < sent;
+            doneRound = round;
+            continue;
+        }
+        queue.HoldWakes();
+        for (int i = 0; i < step % 4; ++i)
+        {
+            serviceWakes();
+            std::this_thread::yield();
+        }
+        queue.ServiceHeld();
+        for (int i = 0; i < step % 3; ++i)
+        {
+            serviceWakes();
+            std::this_thread::yield();
+        }
+    }
+    EXPECT_FALSE(stranded) << "after round " << doneRound.load();
+    doneRound = kRounds;
+    sender.join();
+    ASSERT_EQ(rec.astrLines.size(), static_cast<std::size_t>(sent.load()));
+    for (int i = 0; i < sent; ++i)
+        ASSERT_EQ(rec.astrLines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
+}
+
+// A line the UI thread prints itself during a hold comes after the held
+// lines, which reached the queue before it, and ends the hold.
+TEST(SyncPrintQueueHold, ALineOfTheUiThreadFollowsTheHeldLinesAndEndsTheHold)
+{
+    Recorder rec;
+    CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
+    auto burst = [&](const std::string& line) {
+        std::thread sender([&] {
+            queue.BeginBurst();
+            queue.Send(line, 1);
+            queue.EndBurst(EBurstWait::None);
+        });
+        sender.join();
+    };
+    queue.HoldWakes();
+    burst("board 1");
+    burst("board 2");
+    EXPECT_EQ(rec.nWakes, 0);
+    queue.Send("own", 1);
+    EXPECT_EQ(rec.astrLines, (std::vector<std::string>{"board 1", "board 2", "own"}));
+    burst("board 3");
+    EXPECT_EQ(rec.nWakes, 1);
+    queue.Service();
+    EXPECT_EQ(rec.astrLines.back(), "board 3");
+}
+
+TEST(SyncPrintQueueHold, ShutdownReleasesASenderWaitingForTheHeldShow)
+{
+    Recorder rec;
+    CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
+    queue.HoldWakes();
+    std::atomic<bool> queued{false};
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        queue.BeginBurst();
+        queue.Send("never shown", 1);
+        queued = true;
+        queue.EndBurst(EBurstWait::Shown);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!queued && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    EXPECT_FALSE(done);
+    queue.Shutdown();
+    sender.join();
+    EXPECT_EQ(rec.nWakes, 0);
+    queue.ServiceHeld();
     EXPECT_TRUE(rec.astrLines.empty());
 }
 }

@@ -621,7 +621,7 @@ TEST_F(CSerialPortTest, ReceivedBytesComeInBoundedBurstsBetweenTheHooks)
             port.m_bInBurst = true;
             atBegin = now;
         },
-        [&](bool) {
+        [&](EBurstWait) {
             const std::size_t now = port.Received().size();
             std::lock_guard<std::mutex> lock(port.m_mxBurst);
             largest = std::max(largest, now - atBegin);
@@ -657,7 +657,8 @@ namespace
 class CQueuedConsoleHost : public CCommandHost
 {
 public:
-    CQueuedConsoleHost() : CCommandHost(nullptr), m_queue([this](const std::string& text, int) { Record(text); }, [] {})
+    CQueuedConsoleHost()
+        : CCommandHost(nullptr), m_queue([this](const std::string& text, int) { Record(text); }, [this] { ++m_nWakes; })
     {
     }
     ~CQueuedConsoleHost() { m_queue.Shutdown(); }
@@ -665,7 +666,7 @@ public:
     void Attach(CBoardLink& link)
     {
         link.SetReceiveBurstHooks([this] { m_queue.BeginBurst(); },
-                                  [this](bool waitShown) { m_queue.EndBurst(waitShown); });
+                                  [this](EBurstWait wait) { m_queue.EndBurst(wait); });
         link.SetCloseWaitHook([this] { m_queue.Service(); });
     }
 
@@ -698,6 +699,11 @@ public:
         return m_astrEvents;
     }
     int Queued() const { return m_nQueued; }
+    // The calls that asked the UI thread to service the queue.
+    int Wakes() const { return m_nWakes; }
+    // The console's next show is due: lines that can wait for it do.
+    void HoldWakes() { m_queue.HoldWakes(); }
+    void ServiceHeld() { m_queue.ServiceHeld(); }
     void Clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -712,6 +718,7 @@ private:
     }
 
     std::atomic<int> m_nQueued{0};
+    std::atomic<int> m_nWakes{0};
     std::mutex m_mutex;
     std::vector<std::string> m_astrEvents;
     CSyncPrintQueue m_queue;
@@ -826,5 +833,48 @@ TEST_F(CSerialPortTest, ALineIsShownWhileTheBoardWaitsWhateverEndsIt)
         EXPECT_EQ(Word(queued.bank, 2), 0x1234);
         ASSERT_EQ(queued.link.CloseConnection(), 1);
     }
+}
+
+// While the console's next show is due, a trickle of text lines, one write
+// each, and the echo of a register write reach the queue without waking the
+// UI thread; the word waits for the show, which shows every line in order,
+// and is stored and asks for its refresh after it. Once the show has been, a
+// line wakes the UI thread again.
+TEST_F(CSerialPortTest, AHeldShowTakesATrickleWithoutWakesAndItsWordsAfterTheirLines)
+{
+    SQueuedLink queued;
+    CQueuedConsoleHost& host = queued.host;
+    ASSERT_EQ(queued.link.OpenConnection(kPort), 1);
+    host.HoldWakes();
+
+    const std::vector<std::string> lines = {"Keypad scan: no key down", "Line monitor: on hook, no ring", "wr 1234",
+                                            "Tone receiver idle"};
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        ASSERT_TRUE(m_pty.Write(lines[i] + "\r\n>"));
+        shown.push_back("-> " + lines[i]);
+        if (lines[i] == "wr 1234")
+            shown.push_back("refresh");
+        // The word's burst waits for the show: the line after it is not read.
+        if (i + 1 < lines.size())
+        {
+            ASSERT_TRUE(WaitFor([&] { return host.Queued() == static_cast<int>(i + 1); })) << lines[i];
+        }
+    }
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    EXPECT_EQ(host.Queued(), 3);
+    EXPECT_EQ(host.Wakes(), 0);
+    EXPECT_TRUE(host.Events().empty());
+    EXPECT_NE(Word(queued.bank, 2), 0x1234);
+
+    host.ServiceHeld();
+    EXPECT_TRUE(host.ServiceUntil([&] { return host.Events().size() >= shown.size(); }));
+    EXPECT_EQ(host.Events(), shown);
+    EXPECT_EQ(Word(queued.bank, 2), 0x1234);
+    // The line after the word's store came when no show was held.
+    EXPECT_EQ(host.Wakes(), 1);
+    ASSERT_EQ(queued.link.CloseConnection(), 1);
 }
 }

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,6 +49,12 @@ void CPseudoTerminal::CloseMaster()
     if (m_fdMaster >= 0)
         ::close(m_fdMaster);
     m_fdMaster = -1;
+}
+
+int CPseudoTerminal::Unread() const
+{
+    int count = 0;
+    return m_fdSlave >= 0 && ::ioctl(m_fdSlave, FIONREAD, &count) == 0 ? count : 0;
 }
 
 bool CPseudoTerminal::Write(const std::string& text)

@@ -32,6 +32,8 @@ public:
 
     // Writes all of text; false when the master fails.
     [[nodiscard]] bool Write(const std::string& text);
+    // Bytes written that the program has not read yet (ESlave::Held only).
+    int Unread() const;
 
     // Reads until count bytes came or the limit passed; returns what this
     // call read, beside what the Received calls below keep.

@@ -923,6 +923,10 @@ public:
         m_due = std::move(due);
     }
 
+    // A call waits for its time, due then.
+    bool Waiting() const { return static_cast<bool>(m_due); }
+    qint64 DueMs() const { return m_nDueMs; }
+
     void MoveTo(qint64 nowMs)
     {
         if (m_due && m_nDueMs <= nowMs)
@@ -1082,5 +1086,113 @@ TEST_F(ConsoleCadence, TheFirstLineAfterQuietShowsAtOnceAndLaterOnesWithinTheLon
     }
     EXPECT_TRUE(ShowsItsText());
     EXPECT_TRUE(PaneText().endsWith(QString::fromStdString(Line(m_nPrinted - 1) + "\n")));
+}
+}
+
+namespace
+{
+// Counts the events of the view's own kinds it is sent (the print queue's
+// wakes, refreshes, port changes), which come only from other threads.
+class CViewEventCount : public QObject
+{
+public:
+    explicit CViewEventCount(QObject* pView) : m_pView(pView) { m_pView->installEventFilter(this); }
+    ~CViewEventCount() override { m_pView->removeEventFilter(this); }
+
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pObject == m_pView && pEvent->type() >= QEvent::User)
+            ++m_nEvents;
+        return false;
+    }
+
+    int m_nEvents = 0;
+
+private:
+    QObject* m_pView;
+};
+
+// The console's shows timed by a driven clock, through the view.
+class ConsoleHeldShow : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        auto clock = std::make_unique<CDrivenClock>();
+        m_pClock = clock.get();
+        m_pView->SetShowClock(std::move(clock));
+        // A line after a quiet spell shows at once.
+        m_pClock->MoveTo(100000);
+        ASSERT_TRUE(m_pty.Write("first line\r\n"));
+        ASSERT_TRUE(PumpUntil([&] { return PaneText().endsWith("-> first line\n"); }));
+        HoldAShow("second line");
+    }
+
+    // A line soon after the last show waits for the show its hold ends with.
+    void HoldAShow(const std::string& line)
+    {
+        m_pClock->MoveTo(m_pClock->NowMs() + 5);
+        ASSERT_TRUE(m_pty.Write(line + "\r\n"));
+        ASSERT_TRUE(PumpUntil([&] { return m_pClock->Waiting(); }));
+    }
+
+    void ShowHeld() { m_pClock->MoveTo(m_pClock->DueMs()); }
+
+    // Until the receive thread has read what the board sent and has had
+    // ample time to hand it on.
+    void LetTheReceiveThreadRead()
+    {
+        ASSERT_TRUE(PumpUntil([&] { return m_pty.Unread() == 0; }));
+        testsupport::PumpFor(std::chrono::milliseconds(200));
+    }
+
+    CDrivenClock* m_pClock = nullptr;
+};
+
+// Text lines, one write each, and a register write's echo come while a show
+// is held: none wakes the GUI thread, and the word is not stored before its
+// line is shown; the show brings every line in order, then the word.
+TEST_F(ConsoleHeldShow, BoardLinesWaitForTheHeldShowWithoutWakingTheGuiThread)
+{
+    CViewEventCount events(m_pView.get());
+    const std::vector<std::string> lines = {"Keypad scan: no key down", "Tone receiver idle", "Heartbeat 7", "wr 1234"};
+    for (const std::string& line : lines)
+        ASSERT_TRUE(m_pty.Write(line + "\r\n>"));
+    LetTheReceiveThreadRead();
+    EXPECT_EQ(events.m_nEvents, 0);
+    EXPECT_FALSE(PaneText().contains("-> Keypad"));
+    EXPECT_NE(Register(2), 0x1234);
+
+    ShowHeld();
+    QString shown = "-> first line\n-> second line\n";
+    for (const std::string& line : lines)
+        shown += QString::fromStdString("-> " + line + "\n");
+    EXPECT_TRUE(PumpUntil([&] { return PaneText().endsWith(shown); })) << PaneText().toStdString();
+    // They came with that show, so no other is due.
+    testsupport::Pump();
+    EXPECT_FALSE(m_pClock->Waiting());
+    EXPECT_TRUE(PumpUntil([&] { return Register(2) == 0x1234; }));
+}
+
+// A command's own output during a hold comes after the board lines that
+// came before it. A console window closed during a hold still lets the held
+// word be stored when the show was due.
+TEST_F(ConsoleHeldShow, HeldLinesComeBeforeACommandsOutputAndAClosedWindowHoldsNothingForEver)
+{
+    ASSERT_TRUE(m_pty.Write("Tone receiver idle\r\n>"));
+    LetTheReceiveThreadRead();
+    Type("delay 0");
+    EXPECT_TRUE(PaneText().endsWith("-> second line\n-> Tone receiver idle\n0 ms later...\n"))
+        << PaneText().toStdString();
+
+    ShowHeld();
+    HoldAShow("Heartbeat 8");
+    ASSERT_TRUE(m_pty.Write("wr 1234\r\n>"));
+    LetTheReceiveThreadRead();
+    EXPECT_NE(Register(2), 0x1234);
+    m_pConsole->Window()->close();
+    ShowHeld();
+    EXPECT_TRUE(PumpUntil([&] { return Register(2) == 0x1234; }));
 }
 }
