@@ -1,3 +1,4 @@
+#include "support/DrivenClock.h"
 #include "support/ViewFixture.h"
 
 #include "panel/DiagramPainter.h"
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPixmap>
-#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+using testsupport::CDrivenClock;
 using testsupport::Pump;
 using testsupport::PumpUntil;
 
@@ -397,48 +398,6 @@ TEST_F(PanelRepaint, PartsPaintedAgainWhereThePathsRunShowThem)
 
 namespace
 {
-// The view's refresh clock, moved on by the test; the calls it was asked for
-// run when the time reaches them, in the order they come due.
-class CRefreshClock : public CShowClock
-{
-public:
-    qint64 NowMs() const override { return m_nNowMs; }
-
-    void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
-    {
-        m_aCalls.push_back({m_nNowMs + waitMs, pContext, std::move(due)});
-        ++m_nAsked;
-    }
-
-    void MoveTo(qint64 nowMs)
-    {
-        std::stable_sort(m_aCalls.begin(), m_aCalls.end(),
-                         [](const SCall& a, const SCall& b) { return a.nDueMs < b.nDueMs; });
-        while (!m_aCalls.empty() && m_aCalls.front().nDueMs <= nowMs)
-        {
-            SCall call = std::move(m_aCalls.front());
-            m_aCalls.erase(m_aCalls.begin());
-            m_nNowMs = call.nDueMs;
-            if (call.pContext)
-                call.due();
-        }
-        m_nNowMs = nowMs;
-    }
-
-    // The calls asked for so far: one per hold.
-    int m_nAsked = 0;
-
-private:
-    struct SCall
-    {
-        qint64 nDueMs;
-        QPointer<QObject> pContext;
-        std::function<void()> due;
-    };
-    qint64 m_nNowMs = 0;
-    std::vector<SCall> m_aCalls;
-};
-
 // The board playing register 0's echoes ("wr a400", "wr a500") with the
 // view's refreshes timed by the test.
 class PanelRefreshCadence : public PanelRepaintFromBoard
@@ -447,7 +406,7 @@ protected:
     void SetUp() override
     {
         PanelRepaintFromBoard::SetUp();
-        auto clock = std::make_unique<CRefreshClock>();
+        auto clock = std::make_unique<CDrivenClock>();
         m_pClock = clock.get();
         m_pView->SetRefreshClock(std::move(clock));
         // Long after the refreshes of the set-up.
@@ -463,11 +422,11 @@ protected:
         Echo(shown);
         m_nNowMs += 5;
         m_pClock->MoveTo(m_nNowMs);
-        const int asked = m_pClock->m_nAsked;
+        const int asked = m_pClock->Asked();
         char line[32];
         std::snprintf(line, sizeof line, "wr %04x\r\n>", held);
         BoardSends(line);
-        ASSERT_TRUE(PumpUntil([&] { return m_pClock->m_nAsked > asked && Register(0) == static_cast<int>(held); }));
+        ASSERT_TRUE(PumpUntil([&] { return m_pClock->Asked() > asked && Register(0) == static_cast<int>(held); }));
         Pump();
     }
 
@@ -485,7 +444,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    CRefreshClock* m_pClock = nullptr;
+    CDrivenClock* m_pClock = nullptr;
     qint64 m_nNowMs = 0;
 };
 
@@ -513,12 +472,12 @@ TEST_F(PanelRefreshCadence, WhatTheUserDoesShowsAtOnceDuringAHeldBoardRefresh)
         HeldEcho(0xa500, 0xa400);
         ASSERT_FALSE(ShowsTheBank()) << c.pszWhat << ": the echo was not held";
         const std::string before = c.shown();
-        const int asked = m_pClock->m_nAsked;
+        const int asked = m_pClock->Asked();
         c.act();
         Pump();
         EXPECT_NE(c.shown(), before) << c.pszWhat;
         EXPECT_TRUE(ShowsTheBank()) << c.pszWhat;
-        EXPECT_EQ(m_pClock->m_nAsked, asked) << c.pszWhat;
+        EXPECT_EQ(m_pClock->Asked(), asked) << c.pszWhat;
         EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get())) << c.pszWhat;
     }
 }
@@ -527,11 +486,11 @@ TEST_F(PanelRefreshCadence, BoardLinesKeepTheirHoldAndShowTheLatestWordAtItsEnd)
 {
     HeldEcho(0xa500, 0xa400);
     // More echoes during the hold ask for no hold of their own.
-    const int asked = m_pClock->m_nAsked;
+    const int asked = m_pClock->Asked();
     BoardSends("wr a500\r\n>wr a400\r\n>wr af00\r\n>");
     ASSERT_TRUE(PumpUntil([&] { return Register(0) == 0xaf00; }));
     testsupport::PumpFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(m_pClock->m_nAsked, asked);
+    EXPECT_EQ(m_pClock->Asked(), asked);
     EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a500") << "the word shown at once";
     m_pClock->MoveTo(m_nNowMs + CShowCadence::kShortestHoldMs);
     Pump();
@@ -545,9 +504,9 @@ TEST_F(PanelRefreshCadence, BoardLinesKeepTheirHoldAndShowTheLatestWordAtItsEnd)
     QTest::mouseClick(Control(kIdHwlDBox), Qt::LeftButton);
     Pump();
     ASSERT_TRUE(ShowsTheBank());
-    const int afterClick = m_pClock->m_nAsked;
+    const int afterClick = m_pClock->Asked();
     BoardSends("wr a500\r\n>");
-    ASSERT_TRUE(PumpUntil([&] { return m_pClock->m_nAsked > afterClick; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_pClock->Asked() > afterClick; }));
     Pump();
     EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a400");
     // The hold cut short comes due first and runs nothing; the new one shows

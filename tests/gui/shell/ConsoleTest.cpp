@@ -1,3 +1,4 @@
+#include "support/DrivenClock.h"
 #include "support/ViewFixture.h"
 
 #include "console/DebuggerDlg.h"
@@ -10,7 +11,6 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+using testsupport::CDrivenClock;
 using testsupport::PumpUntil;
 
 namespace
@@ -908,45 +909,6 @@ TEST_F(ConsoleHeldLines, ClosingTheWindowWithLinesHeldDropsThemWithItsText)
 
 namespace
 {
-// A clock the test moves on by hand; the call it was asked for runs when
-// the time reaches it.
-class CDrivenClock : public CShowClock
-{
-public:
-    qint64 NowMs() const override { return m_nNowMs; }
-
-    void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
-    {
-        EXPECT_FALSE(m_due) << "a second call while one waits";
-        m_nDueMs = m_nNowMs + waitMs;
-        m_pContext = pContext;
-        m_due = std::move(due);
-    }
-
-    // A call waits for its time, due then.
-    bool Waiting() const { return static_cast<bool>(m_due); }
-    qint64 DueMs() const { return m_nDueMs; }
-
-    void MoveTo(qint64 nowMs)
-    {
-        if (m_due && m_nDueMs <= nowMs)
-        {
-            m_nNowMs = m_nDueMs;
-            const auto due = std::move(m_due);
-            m_due = nullptr;
-            if (m_pContext)
-                due();
-        }
-        m_nNowMs = nowMs;
-    }
-
-private:
-    qint64 m_nNowMs = 0;
-    qint64 m_nDueMs = 0;
-    QPointer<QObject> m_pContext;
-    std::function<void()> m_due;
-};
-
 // The pane's shows: when each came, by the driven clock, how many lines
 // had been printed by then, and how high a band it painted.
 class CShowLog : public QObject
@@ -991,7 +953,7 @@ protected:
     {
         ConsoleRepaint::SetUp();
         FillPane();
-        auto clock = std::make_unique<CDrivenClock>();
+        auto clock = std::make_unique<CDrivenClock>(CDrivenClock::ECalls::OneAtATime);
         m_pClock = clock.get();
         m_pConsole->SetShowClock(std::move(clock));
     }
@@ -1119,7 +1081,7 @@ protected:
     void SetUp() override
     {
         ConsoleTest::SetUp();
-        auto clock = std::make_unique<CDrivenClock>();
+        auto clock = std::make_unique<CDrivenClock>(CDrivenClock::ECalls::OneAtATime);
         m_pClock = clock.get();
         m_pView->SetShowClock(std::move(clock));
         // A line after a quiet spell shows at once.
