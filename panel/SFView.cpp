@@ -58,12 +58,14 @@ QEvent::Type PrintWakeEventType()
 // The console's show clock, through which the view learns when the pane's
 // next show is due: board lines queued until then need not wake the GUI
 // thread one by one, as they are delivered into the pane just before it
-// shows them. The hold ends even when the console's window has gone.
+// shows them. The hold ends even when the console's window has gone, and
+// then held tells the view.
 class CPrintShowClock : public CShowClock
 {
 public:
-    CPrintShowClock(CSyncPrintQueue* pQueue, QObject* pView, std::unique_ptr<CShowClock> pClock)
-        : m_pQueue(pQueue), m_pView(pView), m_pClock(std::move(pClock))
+    CPrintShowClock(CSyncPrintQueue* pQueue, QObject* pView, std::unique_ptr<CShowClock> pClock,
+                    std::function<void()> held)
+        : m_pQueue(pQueue), m_pView(pView), m_pClock(std::move(pClock)), m_held(std::move(held))
     {
     }
 
@@ -72,18 +74,21 @@ public:
     void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
     {
         m_pQueue->HoldWakes();
-        m_pClock->CallAfter(waitMs, m_pView,
-                            [queue = m_pQueue, context = QPointer<QObject>(pContext), due = std::move(due)] {
-                                queue->ServiceHeld();
-                                if (context)
-                                    due();
-                            });
+        m_pClock->CallAfter(
+            waitMs, m_pView,
+            [queue = m_pQueue, context = QPointer<QObject>(pContext), due = std::move(due), held = m_held] {
+                queue->ServiceHeld();
+                if (context)
+                    due();
+                held();
+            });
     }
 
 private:
     CSyncPrintQueue* m_pQueue;
     QObject* m_pView;
     std::unique_ptr<CShowClock> m_pClock;
+    std::function<void()> m_held;
 };
 
 // A change of the port's status seen on another thread (the receive thread
@@ -348,7 +353,12 @@ void CVX2710SFView::PostRefresh(int)
 
 void CVX2710SFView::SetShowClock(std::unique_ptr<CShowClock> pClock)
 {
-    m_pDebuggerDlg->SetShowClock(std::make_unique<CPrintShowClock>(&m_printQueue, this, std::move(pClock)));
+    m_pDebuggerDlg->SetShowClock(
+        std::make_unique<CPrintShowClock>(&m_printQueue, this, std::move(pClock), [this] { OnConsoleHoldEnd(); }));
+}
+
+void CVX2710SFView::OnConsoleHoldEnd()
+{
 }
 
 void CVX2710SFView::SendPrint(const std::string& text, int newline)

@@ -110,6 +110,9 @@ private:
     // The refresh the bank asks for, and a console line.
     void OnRefreshRequest();
     void RunRefresh();
+    // A hold of the console's shows has ended: the board lines queued
+    // before it are delivered (and shown, when its window is open).
+    void OnConsoleHoldEnd();
     void OnRefresh();
     void RefreshPanel();
     void ApplyDisplayRow(const SDisplayRow& row, int value);
