@@ -357,10 +357,6 @@ void CVX2710SFView::SetShowClock(std::unique_ptr<CShowClock> pClock)
         std::make_unique<CPrintShowClock>(&m_printQueue, this, std::move(pClock), [this] { OnConsoleHoldEnd(); }));
 }
 
-void CVX2710SFView::OnConsoleHoldEnd()
-{
-}
-
 void CVX2710SFView::SendPrint(const std::string& text, int newline)
 {
     if (m_bWindowExists)
@@ -401,9 +397,12 @@ void CVX2710SFView::OnRefreshRequest()
 {
     // Board lines refresh the panel as the console pane shows them: the
     // first change after a quiet spell at once; while lines keep coming the
-    // refresh waits for the end of its hold and then shows the latest state.
-    // What the user did on the panel shows at once.
-    if (m_bRefreshFromBoard.exchange(false) && !m_bRefreshAsked)
+    // refresh waits for the end of its hold and then shows the latest state,
+    // unless the console has shown since the last refresh: the words of the
+    // lines it showed come right after it, and their refresh goes with that
+    // show rather than waking the GUI thread again. What the user did on the
+    // panel shows at once.
+    if (m_bRefreshFromBoard.exchange(false) && !m_bRefreshAsked && !m_bConsoleShown)
     {
         const int wait = m_refreshCadence.Wait(m_pRefreshClock->NowMs());
         if (wait > 0)
@@ -423,10 +422,16 @@ void CVX2710SFView::OnRefreshRequest()
     RunRefresh();
 }
 
+void CVX2710SFView::OnConsoleHoldEnd()
+{
+    m_bConsoleShown = true;
+}
+
 void CVX2710SFView::RunRefresh()
 {
     m_bRefreshHeld = false;
     m_bRefreshAsked = false;
+    m_bConsoleShown = false;
     // Cleared before the flags are read: whatever is flagged from here on
     // asks for a refresh of its own.
     m_bRefreshPending = false;

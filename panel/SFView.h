@@ -180,6 +180,9 @@ private:
     // this number runs it.
     bool m_bRefreshHeld = false;
     unsigned m_nRefreshHold = 0;
+    // A console show has run since the last refresh: so at most one board
+    // refresh per show skips the hold.
+    bool m_bConsoleShown = false;
     // The bank's index of each display row's field.
     std::vector<int> m_anRowFields;
     // Rows whose change may redraw the block diagram.

@@ -5,6 +5,7 @@
 #include "panel/DisplayTable.h"
 
 #include "console/ControlIds.h"
+#include "console/DebuggerDlg.h"
 #include "console/DifferenceMarks.h"
 #include "console/ShowCadence.h"
 #include "panel/PanelGroupBox.h"
@@ -511,6 +512,101 @@ TEST_F(PanelRefreshCadence, BoardLinesKeepTheirHoldAndShowTheLatestWordAtItsEnd)
     EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a400");
     // The hold cut short comes due first and runs nothing; the new one shows
     // the echo.
+    m_pClock->MoveTo(m_nNowMs + CShowCadence::kLongestHoldMs);
+    Pump();
+    EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a500");
+    EXPECT_TRUE(ShowsTheBank());
+}
+
+// The console open, its shows timed by a second clock the test moves.
+class PanelFollowsTheConsole : public PanelRefreshCadence
+{
+protected:
+    void SetUp() override
+    {
+        PanelRefreshCadence::SetUp();
+        auto clock = std::make_unique<CDrivenClock>();
+        m_pShowClock = clock.get();
+        m_pView->SetShowClock(std::move(clock));
+        m_pShowClock->MoveTo(m_nNowMs);
+        m_pView->OpenConsole();
+        ASSERT_TRUE(m_pView->GetDebuggerDlg()->HasWindow());
+        Pump();
+    }
+
+    void MoveBothTo(qint64 nowMs)
+    {
+        m_nNowMs = nowMs;
+        m_pShowClock->MoveTo(nowMs);
+        m_pClock->MoveTo(nowMs);
+    }
+
+    // The board sends lines soon after an echo shown at once, while a text
+    // line holds the console's show: their words wait for it, and the panel
+    // for its own hold, which has not ended when the show comes.
+    void SendDuringAHeldShow(const std::string& lines)
+    {
+        MoveBothTo(m_nNowMs + 10 * CShowCadence::kLongestHoldMs);
+        Echo(0xa500);
+        MoveBothTo(m_nNowMs + 5);
+        const int shows = m_pShowClock->Asked();
+        BoardSends("Heartbeat 7\r\n>");
+        ASSERT_TRUE(PumpUntil([&] { return m_pShowClock->Asked() > shows; }));
+        BoardSends(lines);
+        // Ample time for the receive thread to have stored a word that did
+        // not wait.
+        ASSERT_TRUE(PumpUntil([&] { return m_pty.Unread() == 0; }));
+        testsupport::PumpFor(std::chrono::milliseconds(200));
+        ASSERT_EQ(Register(0), 0xa500) << lines << ": the words did not wait for the show";
+    }
+
+    void ShowTheConsole() { m_pShowClock->MoveTo(m_pShowClock->DueMs()); }
+
+    CDrivenClock* m_pShowClock = nullptr;
+};
+
+TEST_F(PanelFollowsTheConsole, ABoardRefreshRightAfterAConsoleShowGoesWithIt)
+{
+    // The panel shows the show's latest word with its own clock standing
+    // still and no hold of its own.
+    struct SCase
+    {
+        const char* pszLines;
+        unsigned latest;
+    };
+    const SCase cases[] = {
+        {"wr a400\r\n>", 0xa400},
+        {"Tone receiver idle\r\n>Heartbeat 8\r\n>wr af00\r\n>", 0xaf00},
+    };
+    for (const SCase& c : cases)
+    {
+        SendDuringAHeldShow(c.pszLines);
+        const int asked = m_pClock->Asked();
+        ShowTheConsole();
+        char text[32];
+        std::snprintf(text, sizeof text, "Reg 0: %04x", c.latest);
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(kRegisterWordLabels[0]) == text; })) << c.pszLines;
+        Pump();
+        EXPECT_TRUE(ShowsTheBank()) << c.pszLines;
+        EXPECT_EQ(m_pClock->Asked(), asked) << c.pszLines;
+        EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get())) << c.pszLines;
+    }
+}
+
+TEST_F(PanelFollowsTheConsole, WithNoConsoleShowSinceTheLastRefreshTheBoardsNextKeepsItsHold)
+{
+    SendDuringAHeldShow("wr a400\r\n>");
+    ShowTheConsole();
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(kRegisterWordLabels[0]) == "Reg 0: a400"; }));
+    // With the console window closed no show comes; the refresh that went
+    // with the last one lets the next board refresh skip no hold.
+    m_pView->GetDebuggerDlg()->Window()->close();
+    Pump();
+    const int asked = m_pClock->Asked();
+    BoardSends("wr a500\r\n>");
+    ASSERT_TRUE(PumpUntil([&] { return m_pClock->Asked() > asked && Register(0) == 0xa500; }));
+    Pump();
+    EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a400");
     m_pClock->MoveTo(m_nNowMs + CShowCadence::kLongestHoldMs);
     Pump();
     EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a500");
