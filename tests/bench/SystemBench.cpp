@@ -4,7 +4,9 @@
 //
 //   BM_ConsoleFlood      board chatter of about N lines into the console pane
 //                        (shown:0 with the console window hidden, so that
-//                        nothing is painted)
+//                        nothing is painted); lines/s ends at the pane's
+//                        first show after the last line, so it steps with
+//                        the console's holds, lines/cpu_s does not
 //   BM_ClickToWire       a click on "Enable (AECD)" until "wr ..." is on the line
 //   BM_Synchronize       a click on "Synchronize" until all six register
 //                        words read back from the board are on the panel
@@ -36,6 +38,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -164,6 +167,7 @@ void BM_ConsoleFlood(benchmark::State& state)
     long maxPane = 0;
     long paneEnd = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state)
     {
         CBoardProcess board({"--flood", std::to_string(bytes), "--seed", std::to_string(kSeed)});
@@ -197,6 +201,10 @@ void BM_ConsoleFlood(benchmark::State& state)
         QObject::connect(&sample, &QTimer::timeout, &loop,
                          [&] { maxPane = std::max<long>(maxPane, console->OutputLength()); });
 
+        // The CPU of this process (the console's and the receive thread's
+        // work; the board runs in a process of its own) leaves out the wait
+        // for the show, which the time to the last line takes in.
+        const std::clock_t cpuStart = std::clock();
         const Clock::time_point start = Clock::now();
         view.GetProcessor().RunCommand("open 2");
         limit.start(120000);
@@ -204,6 +212,7 @@ void BM_ConsoleFlood(benchmark::State& state)
         if (!watch.Done() && watch.Mismatch().empty())
             loop.exec();
         const Clock::time_point end = Clock::now();
+        cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         maxPane = std::max<long>(maxPane, console->OutputLength());
         state.SetIterationTime(Seconds(end - start));
         seconds += Seconds(end - start);
@@ -241,6 +250,7 @@ void BM_ConsoleFlood(benchmark::State& state)
     }
     state.counters["lines"] = static_cast<double>(expected.size());
     state.counters["lines/s"] = static_cast<double>(lines) / seconds;
+    state.counters["lines/cpu_s"] = static_cast<double>(lines) / cpuSeconds;
     state.counters["pane_max_chars"] = static_cast<double>(maxPane);
     state.counters["pane_end_chars"] = static_cast<double>(paneEnd);
     state.counters["rss_before_MB"] = rssBefore / 1024.0;
