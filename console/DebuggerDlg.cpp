@@ -220,6 +220,8 @@ void CDebuggerDlg::Open()
 
 CToolWindow* CDebuggerDlg::CreateWindow()
 {
+    if (m_windowListener)
+        m_windowListener(true);
     auto* window = new CDebuggerWindow(*this, m_pParent);
     window->setWindowTitle(QStringLiteral("Debugger Window"));
     const CDialogUnits units(CDialogUnits::SansSerif8());
@@ -385,6 +387,11 @@ void CDebuggerDlg::SetShowClock(std::unique_ptr<CShowClock> pClock)
     m_cadence = {};
 }
 
+void CDebuggerDlg::SetWindowListener(std::function<void(bool open)> listener)
+{
+    m_windowListener = std::move(listener);
+}
+
 const std::vector<std::string>& CDebuggerDlg::History() const
 {
     return m_astrHistory;
@@ -483,6 +490,8 @@ void CDebuggerDlg::OnWindowDestroyed()
     // The held lines go with the window's text.
     m_strPending.clear();
     m_nPendingChars = 0;
+    if (m_windowListener)
+        m_windowListener(false);
 }
 
 void CDebuggerDlg::MoveCaretToEnd()
@@ -544,14 +553,26 @@ void CDebuggerDlg::OnShowDue()
 {
     const int wait = m_cadence.Wait(m_pClock->NowMs());
     if (wait == 0)
-    {
         ShowHeld();
-        return;
-    }
+    else
+        HoldShow(wait);
+}
+
+void CDebuggerDlg::HoldShow(int waitMs)
+{
     m_bHoldTimer = true;
-    m_pClock->CallAfter(wait, m_edOutput, [this] {
+    m_pClock->CallAfter(waitMs, m_edOutput, [this] {
         m_bHoldTimer = false;
+        // Nothing printed during a hold the last show began: a quiet spell,
+        // so the next print shows at once.
+        if (!m_bHeld)
+            return;
         ShowHeld();
+        // While prints keep coming the next show is due a hold from this
+        // one: timed from here, the clock knows it before the next print,
+        // which so need not wake the GUI thread only to start the hold.
+        if (m_cadence.HoldsLongest() && m_edOutput)
+            HoldShow(m_cadence.Wait(m_pClock->NowMs()));
     });
 }
 

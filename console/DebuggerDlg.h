@@ -89,6 +89,9 @@ public:
     // The clock the pane's shows are timed by (the system's unless a test
     // drives its own).
     void SetShowClock(std::unique_ptr<CShowClock> pClock);
+    // Told with true as a window is about to be made, before it prints
+    // anything, and with false once it has gone.
+    void SetWindowListener(std::function<void(bool open)> listener);
 
 private:
     friend class CDebuggerWindow;
@@ -110,6 +113,8 @@ private:
     void BeginHold();
     void QueueShow();
     void OnShowDue();
+    // The next show in waitMs, with the prints held until then.
+    void HoldShow(int waitMs);
     void ShowHeld();
     int RemovedHeight();
     // Where the block's row begins in the pane showing its end.
@@ -132,6 +137,7 @@ private:
     QTextCharFormat m_textFormat;
     QWidget* m_pParent;
     std::function<void(int id)> m_command;
+    std::function<void(bool open)> m_windowListener;
     CCommandProcessor* m_pProcessor;
     int m_nOutputChars = 0;
     // Lines at the top the bound has pushed out, which the document still

@@ -38,6 +38,9 @@ public:
     int Wait(qint64 nowMs);
     // The pane has shown everything printed up to nowMs.
     void Shown(qint64 nowMs);
+    // Prints have kept coming for a while: the next show, should more come,
+    // is held by the longest hold.
+    bool HoldsLongest() const { return m_bShown && m_nHoldMs == kLongestHoldMs; }
 
 private:
     bool m_bShown = false;

@@ -58,8 +58,9 @@ QEvent::Type PrintWakeEventType()
 // The console's show clock, through which the view learns when the pane's
 // next show is due: board lines queued until then need not wake the GUI
 // thread one by one, as they are delivered into the pane just before it
-// shows them. The hold ends even when the console's window has gone, and
-// then held tells the view.
+// shows them. Lines that come while the pane shows wait for the next show
+// when the console times one meanwhile; else the hold ends with the show,
+// even when the console's window has gone, and then held tells the view.
 class CPrintShowClock : public CShowClock
 {
 public:
@@ -74,14 +75,18 @@ public:
     void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
     {
         m_pQueue->HoldWakes();
-        m_pClock->CallAfter(
-            waitMs, m_pView,
-            [queue = m_pQueue, context = QPointer<QObject>(pContext), due = std::move(due), held = m_held] {
-                queue->ServiceHeld();
-                if (context)
-                    due();
-                held();
-            });
+        ++*m_pnCalls;
+        m_pClock->CallAfter(waitMs, m_pView,
+                            [queue = m_pQueue, calls = m_pnCalls, context = QPointer<QObject>(pContext),
+                             due = std::move(due), held = m_held] {
+                                queue->Service();
+                                const unsigned asked = *calls;
+                                if (context)
+                                    due();
+                                if (*calls == asked)
+                                    queue->ServiceHeld();
+                                held();
+                            });
     }
 
 private:
@@ -89,6 +94,9 @@ private:
     QObject* m_pView;
     std::unique_ptr<CShowClock> m_pClock;
     std::function<void()> m_held;
+    // Calls asked for; shared with the calls waiting, which may outlive
+    // the clock.
+    std::shared_ptr<unsigned> m_pnCalls = std::make_shared<unsigned>(0);
 };
 
 // A change of the port's status seen on another thread (the receive thread
@@ -126,6 +134,12 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     m_pRegisterDlg = new CRegisterDlg(&m_processor, this, [this](int id) { OnCommand(id); });
     m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this, [this](int id) { OnCommand(id); });
     SetShowClock(CShowClock::System());
+    m_pDebuggerDlg->SetWindowListener([this](bool open) {
+        // Lines queued for a window that has gone are dropped before a new
+        // one shows its banner, not shown after it.
+        if (open)
+            m_printQueue.Service();
+    });
 
     InstallAccessibleButtons();
     m_pForm = std::make_unique<CPanelForm>(this);

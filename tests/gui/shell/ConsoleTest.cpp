@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using testsupport::CDrivenClock;
@@ -1156,5 +1158,187 @@ TEST_F(ConsoleHeldShow, HeldLinesComeBeforeACommandsOutputAndAClosedWindowHoldsN
     m_pConsole->Window()->close();
     ShowHeld();
     EXPECT_TRUE(PumpUntil([&] { return Register(2) == 0x1234; }));
+}
+
+// Board lines that keep coming, each the first after a show, until a show
+// times the next one itself.
+class ConsoleTimedHold : public ConsoleHeldShow
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleHeldShow::SetUp();
+        for (int n = 0; n < 8; ++n)
+        {
+            ShowHeld();
+            if (m_pClock->Waiting())
+                break;
+            HoldAShow("line " + std::to_string(n));
+        }
+        ASSERT_TRUE(m_pClock->Waiting());
+        ASSERT_EQ(m_pClock->DueMs(), m_pClock->NowMs() + CShowCadence::kLongestHoldMs);
+    }
+
+    // What the pane showed at the last show (a read of the pane puts in
+    // the lines delivered since).
+    QString Shown() const { return m_pConsole->OutputEdit()->toPlainText(); }
+};
+
+// While lines keep coming every show times the next a longest hold later,
+// so no line wakes the GUI thread, not even the first after a show; each
+// show brings its lines in order and then lets their words be stored. A
+// timed show that finds nothing shows nothing and times nothing, and the
+// next line, after that quiet spell, wakes the GUI thread and shows at once.
+TEST_F(ConsoleTimedHold, LinesThatKeepComingWakeNothingAndAQuietSpellEndsTheTimedShows)
+{
+    QString shown = Shown();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int word = 0x1234 + 0x1110 * round;
+        char echo[16];
+        std::snprintf(echo, sizeof echo, "wr %04x", word);
+        const std::vector<std::string> lines = {"Heartbeat " + std::to_string(round), echo, "Tone receiver idle"};
+        const qint64 due = m_pClock->DueMs();
+        CViewEventCount events(m_pView.get());
+        for (const std::string& line : lines)
+            ASSERT_TRUE(m_pty.Write(line + "\r\n>"));
+        LetTheReceiveThreadRead();
+        EXPECT_EQ(events.m_nEvents, 0);
+        EXPECT_EQ(Shown(), shown);
+        EXPECT_NE(Register(2), word);
+
+        ShowHeld();
+        for (const std::string& line : lines)
+            shown += QString::fromStdString("-> " + line + "\n");
+        EXPECT_EQ(Shown(), shown);
+        EXPECT_TRUE(PumpUntil([&] { return Register(2) == word; }));
+        // The next show is timed from this one.
+        EXPECT_EQ(m_pClock->DueMs(), due + CShowCadence::kLongestHoldMs);
+        // The word's refresh, before the next round counts the view's events.
+        LetTheReceiveThreadRead();
+    }
+
+    int printed = 0;
+    CShowLog log(m_pConsole->OutputEdit()->viewport(), *m_pClock, printed);
+    ShowHeld();
+    EXPECT_TRUE(log.m_aShows.empty());
+    EXPECT_FALSE(m_pClock->Waiting());
+
+    m_pClock->MoveTo(m_pClock->NowMs() + 30);
+    CViewEventCount events(m_pView.get());
+    ASSERT_TRUE(m_pty.Write("after the quiet spell\r\n>"));
+    ASSERT_TRUE(PumpUntil([&] { return !log.m_aShows.empty(); }));
+    EXPECT_GT(events.m_nEvents, 0);
+    EXPECT_EQ(log.m_aShows[0].nAtMs, m_pClock->NowMs());
+    EXPECT_EQ(Shown(), shown + "-> after the quiet spell\n");
+}
+
+namespace
+{
+// Runs a function in the first paint of a widget, as if something came
+// while the widget paints.
+class CInFirstPaint : public QObject
+{
+public:
+    CInFirstPaint(QWidget* pWidget, std::function<void()> run) : m_pWidget(pWidget), m_run(std::move(run))
+    {
+        m_pWidget->installEventFilter(this);
+    }
+    ~CInFirstPaint() override { m_pWidget->removeEventFilter(this); }
+
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pObject == m_pWidget && pEvent->type() == QEvent::Paint && m_run)
+            std::exchange(m_run, nullptr)();
+        return false;
+    }
+
+private:
+    QWidget* m_pWidget;
+    std::function<void()> m_run;
+};
+}
+
+// A line that comes while the pane shows, after the show took the held
+// lines, waits for the show that one times rather than waking the GUI
+// thread.
+TEST_F(ConsoleTimedHold, ALineThatComesWhileThePaneShowsWaitsForTheNextTimedShow)
+{
+    ASSERT_TRUE(m_pty.Write("Heartbeat 12\r\n>"));
+    LetTheReceiveThreadRead();
+    const QString before = Shown();
+    {
+        CInFirstPaint during(m_pConsole->OutputEdit()->viewport(), [&] {
+            ASSERT_TRUE(m_pty.Write("Heartbeat 13\r\n>"));
+            // Until the receive thread has handed it on.
+            for (int n = 0; n < 100 && m_pty.Unread() > 0; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+        ShowHeld();
+    }
+    CViewEventCount events(m_pView.get());
+    LetTheReceiveThreadRead();
+    EXPECT_EQ(events.m_nEvents, 0);
+    EXPECT_EQ(Shown(), before + "-> Heartbeat 12\n");
+    ShowHeld();
+    EXPECT_EQ(Shown(), before + "-> Heartbeat 12\n-> Heartbeat 13\n");
+}
+
+// What comes during a timed hold keeps its order: a command's own output
+// after the board lines before it, shown at the timed show; and the lines
+// queued before the port is closed, before its message.
+TEST_F(ConsoleTimedHold, HeldLinesComeBeforeACommandsOutputAndBeforeThePortsClose)
+{
+    const QString before = Shown();
+    const qint64 due = m_pClock->DueMs();
+    ASSERT_TRUE(m_pty.Write("Tone receiver idle\r\n>"));
+    LetTheReceiveThreadRead();
+    Type("delay 0");
+    EXPECT_EQ(Shown(), before + "-> Tone receiver idle\n0 ms later...\n");
+    EXPECT_EQ(m_pClock->DueMs(), due);
+
+    ShowHeld();
+    ASSERT_TRUE(m_pClock->Waiting());
+    ASSERT_TRUE(m_pty.Write("Heartbeat 9\r\n>"));
+    LetTheReceiveThreadRead();
+    Processor().RunCommand("close");
+    EXPECT_TRUE(Shown().endsWith("0 ms later...\n-> Heartbeat 9\nCOM1 now closed.\n")) << Shown().toStdString();
+    ShowHeld();
+    ShowHeld();
+    EXPECT_FALSE(m_pClock->Waiting());
+}
+
+// A console window closed during a timed hold and opened again before its
+// show drops the lines held for the old window: the new one shows its
+// banner, then the lines that come after it. A word held with them is
+// stored.
+TEST_F(ConsoleTimedHold, AWindowOpenedAgainDuringATimedHoldShowsOnlyTheLinesAfterItsBanner)
+{
+    ASSERT_TRUE(m_pty.Write("Heartbeat 10\r\n>wr 1234\r\n>"));
+    LetTheReceiveThreadRead();
+    m_pConsole->Window()->close();
+    ASSERT_TRUE(PumpUntil([&] { return !m_pConsole->HasWindow(); }));
+    m_pConsole->Open();
+    const QString banner = "VXB2710 Debugger\n? for help\n";
+    EXPECT_EQ(Shown(), banner);
+    EXPECT_TRUE(PumpUntil([&] { return Register(2) == 0x1234; }));
+
+    ShowHeld();
+    EXPECT_EQ(Shown(), banner);
+    ASSERT_TRUE(m_pty.Write("Heartbeat 11\r\n>"));
+    EXPECT_TRUE(PumpUntil([&] { return Shown() == banner + "-> Heartbeat 11\n"; })) << Shown().toStdString();
+}
+
+// A flood during a timed hold does not wait for the show: the receive
+// thread must not read far ahead of the console.
+TEST_F(ConsoleTimedHold, AFloodDuringATimedHoldIsDeliveredWithoutWaitingForTheShow)
+{
+    std::string flood;
+    for (int n = 0; n < 200; ++n)
+        flood += "Flood line " + std::to_string(n) + " of the board's traffic\r\n";
+    ASSERT_TRUE(m_pty.Write(flood));
+    EXPECT_TRUE(PumpUntil([&] { return Shown().endsWith("-> Flood line 199 of the board's traffic\n"); }));
 }
 }
