@@ -81,6 +81,11 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
 
     std::unique_lock<std::mutex> lock(m_mutex);
     SBurst* burst = FindBurst(std::this_thread::get_id());
+    if (burst && m_bDropLines)
+    {
+        burst->bDropped = true;
+        return;
+    }
     if (burst)
     {
         bool woken = false;
@@ -110,6 +115,7 @@ void CSyncPrintQueue::Send(const std::string& text, int newline)
         return;
     }
     burst->nLastSeq = seq;
+    burst->bDropped = false;
     // Service runs until the queue is empty, so one wake-up serves every
     // line queued before it takes them.
     if (m_bWakesHeld || m_bWakeCalled)
@@ -140,10 +146,18 @@ void CSyncPrintQueue::EndBurst(EBurstWait wait)
     SBurst* burst = FindBurst(id);
     if (!burst || --burst->nDepth > 0)
         return;
-    const unsigned long long last = burst->nLastSeq;
+    unsigned long long last = burst->nLastSeq;
+    const bool dropped = burst->bDropped;
     m_aBursts.erase(m_aBursts.begin() + (burst - m_aBursts.data()));
-    if (wait != EBurstWait::None)
-        WaitDelivered(lock, last, wait == EBurstWait::Shown);
+    if (wait == EBurstWait::None || m_bShutdown)
+        return;
+    if (dropped)
+    {
+        last = m_nNextSeq++;
+        m_queue.push_back(SItem{std::string(), 0, last, true});
+        ++m_nPendingLines;
+    }
+    WaitDelivered(lock, last, wait == EBurstWait::Shown);
 }
 
 bool CSyncPrintQueue::BookDelivered()
@@ -203,7 +217,8 @@ void CSyncPrintQueue::Service()
         SItem item = std::move(m_taken.front());
         m_taken.pop_front();
         // Delivered without the lock: the console may print in turn.
-        m_fnDeliver(item.strText, item.nNewline);
+        if (!item.bMark)
+            m_fnDeliver(item.strText, item.nNewline);
         ++m_nDoneLines;
         m_nDoneBytes += item.strText.size();
         m_nDoneSeq = item.nSeq;
@@ -224,6 +239,12 @@ void CSyncPrintQueue::ServiceHeld()
         m_bWakesHeld = false;
     }
     Service();
+}
+
+void CSyncPrintQueue::SetDropLines(bool drop)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bDropLines = drop;
 }
 
 void CSyncPrintQueue::Shutdown()

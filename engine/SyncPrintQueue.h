@@ -33,6 +33,12 @@
 // outside a burst, or with EBurstWait::ShownSoon still does. A line sent on
 // the owner thread meanwhile first delivers the held lines, which came
 // before it, and ends the hold.
+//
+// While no window shows the lines (SetDropLines), a burst's lines from
+// another thread are dropped as they are sent, waking nothing; an EndBurst
+// that waits still waits for the UI thread to take a mark in their place, so
+// what the sender does next (storing register words) comes after the UI
+// thread's work of the moment, as it would after the lines' delivery.
 class CSyncPrintQueue
 {
 public:
@@ -58,6 +64,8 @@ public:
     void HoldWakes();
     // UI thread: ends the hold and delivers every queued line.
     void ServiceHeld();
+    // Whether a burst's lines from other threads are dropped from now on.
+    void SetDropLines(bool drop);
     // Drop queued lines and release their senders; later sends are dropped.
     void Shutdown();
     bool OnOwnerThread() const;
@@ -68,6 +76,8 @@ private:
         std::string strText;
         int nNewline = 0;
         unsigned long long nSeq = 0;
+        // Delivers nothing: it stands for dropped lines.
+        bool bMark = false;
     };
 
     struct SBurst
@@ -76,6 +86,8 @@ private:
         int nDepth = 0;
         // The thread's newest queued line; EndBurst waits for it.
         unsigned long long nLastSeq = 0;
+        // Lines dropped since it: EndBurst waits for a mark instead.
+        bool bDropped = false;
     };
 
     // All with m_mutex held.
@@ -112,6 +124,7 @@ private:
     // or an earlier one, takes every line queued meanwhile.
     bool m_bWakeCalled = false;
     bool m_bWakesHeld = false;
+    bool m_bDropLines = false;
 
     // Owner thread only: the lines Service took from the queue in one go,
     // and those it delivered but has not booked yet (booked in groups, so

@@ -134,11 +134,14 @@ CVX2710SFView::CVX2710SFView(IPlatformServices* pPlatform, QWidget* pParent)
     m_pRegisterDlg = new CRegisterDlg(&m_processor, this, [this](int id) { OnCommand(id); });
     m_pDebuggerDlg = new CDebuggerDlg(&m_processor, this, [this](int id) { OnCommand(id); });
     SetShowClock(CShowClock::System());
+    // Without the console's window a board line has nowhere to go: dropped
+    // as it is sent, it wakes no thread. Lines queued for a window that has
+    // gone are dropped before a new one shows its banner, not shown after it.
+    m_printQueue.SetDropLines(true);
     m_pDebuggerDlg->SetWindowListener([this](bool open) {
-        // Lines queued for a window that has gone are dropped before a new
-        // one shows its banner, not shown after it.
         if (open)
             m_printQueue.Service();
+        m_printQueue.SetDropLines(!open);
     });
 
     InstallAccessibleButtons();

@@ -549,3 +549,89 @@ TEST(SyncPrintQueueHold, ShutdownReleasesASenderWaitingForTheHeldShow)
     EXPECT_TRUE(rec.astrLines.empty());
 }
 }
+
+namespace
+{
+// While no window shows the lines, a burst's lines from another thread are
+// dropped as they are sent and wake nothing; an end that waits still waits
+// until the UI thread has serviced the queue (where it takes the mark that
+// stands for them), waking it once. Lines queued before, and a line outside
+// a burst, keep their order and their wait; once lines are shown again they
+// are delivered as before.
+TEST(SyncPrintQueueDrop, ABurstsDroppedLinesWakeNothingUnlessItsEndWaits)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        EBurstWait eWait;
+        bool bWaits;
+    };
+    const SCase cases[] = {
+        {"an end that needs nothing shown", EBurstWait::None, false},
+        {"an end that waits for the show", EBurstWait::Shown, true},
+        {"an end that waits for a show soon", EBurstWait::ShownSoon, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        Recorder rec;
+        CSyncPrintQueue queue(rec.Deliver(), rec.Wake());
+        std::atomic<bool> sent{false};
+        std::atomic<bool> dropping{false};
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            queue.BeginBurst();
+            queue.Send("shown before", 1);
+            queue.EndBurst(EBurstWait::None);
+            sent = true;
+            while (!dropping)
+                std::this_thread::yield();
+            queue.BeginBurst();
+            queue.Send("dropped 1", 1);
+            queue.Send("dropped 2", 1);
+            queue.EndBurst(c.eWait);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!sent && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        queue.Service();
+        queue.SetDropLines(true);
+        const int wakes = rec.nWakes;
+        dropping = true;
+        if (c.bWaits)
+        {
+            while (rec.nWakes == wakes && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            // However long we look, the sender waits for the UI thread.
+            for (int i = 0; i < 1000; ++i)
+                std::this_thread::yield();
+            EXPECT_FALSE(done);
+        }
+        else
+        {
+            while (!done && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            EXPECT_TRUE(done);
+        }
+        EXPECT_EQ(rec.nWakes, wakes + (c.bWaits ? 1 : 0));
+        ServiceUntil(queue, [&] { return done.load(); });
+        sender.join();
+        EXPECT_EQ(rec.astrLines, std::vector<std::string>{"shown before"});
+
+        // A line outside a burst still waits for its delivery.
+        std::thread alone([&] { queue.Send("outside a burst", 1); });
+        ServiceUntil(queue, [&] { return rec.astrLines.size() == 2; });
+        alone.join();
+        queue.SetDropLines(false);
+        std::thread later([&] {
+            queue.BeginBurst();
+            queue.Send("shown after", 1);
+            queue.EndBurst(c.eWait);
+        });
+        ServiceUntil(queue, [&] { return rec.astrLines.size() == 3; });
+        later.join();
+        EXPECT_EQ(rec.astrLines, (std::vector<std::string>{"shown before", "outside a burst", "shown after"}));
+    }
+}
+}

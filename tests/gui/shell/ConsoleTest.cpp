@@ -1341,4 +1341,33 @@ TEST_F(ConsoleTimedHold, AFloodDuringATimedHoldIsDeliveredWithoutWaitingForTheSh
     ASSERT_TRUE(m_pty.Write(flood));
     EXPECT_TRUE(PumpUntil([&] { return Shown().endsWith("-> Flood line 199 of the board's traffic\n"); }));
 }
+
+// With the console's window closed, board lines go nowhere and wake
+// nothing; a register word is stored all the same, and a window opened
+// again shows its banner and then only the lines that come after it.
+TEST_F(ConsoleTest, BoardLinesWithTheWindowClosedWakeNothingAndOnlyLaterLinesShowWhenItOpens)
+{
+    m_pConsole->Window()->close();
+    ASSERT_TRUE(PumpUntil([&] { return !m_pConsole->HasWindow(); }));
+    const auto letTheReceiveThreadRead = [&] {
+        ASSERT_TRUE(PumpUntil([&] { return m_pty.Unread() == 0; }));
+        testsupport::PumpFor(std::chrono::milliseconds(200));
+    };
+    {
+        CViewEventCount events(m_pView.get());
+        for (const char* line : {"Keypad scan: no key down\r\n>", "Tone receiver idle\r\n>", "Heartbeat 7\r\n>"})
+            ASSERT_TRUE(m_pty.Write(line));
+        letTheReceiveThreadRead();
+        EXPECT_EQ(events.m_nEvents, 0);
+    }
+    ASSERT_TRUE(m_pty.Write("Heartbeat 8\r\n>wr 1234\r\n>"));
+    EXPECT_TRUE(PumpUntil([&] { return Register(2) == 0x1234; }));
+    letTheReceiveThreadRead();
+
+    m_pConsole->Open();
+    const QString banner = "VXB2710 Debugger\n? for help\n";
+    EXPECT_EQ(PaneText(), banner);
+    ASSERT_TRUE(m_pty.Write("Heartbeat 9\r\n>"));
+    EXPECT_TRUE(PumpUntil([&] { return PaneText() == banner + "-> Heartbeat 9\n"; })) << PaneText().toStdString();
+}
 }
