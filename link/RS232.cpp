@@ -506,11 +506,24 @@ unsigned CRS232::CommWatchThread(void* pPort)
     // When bytes were last handed on: a sleep that found nothing does not
     // count, or every line after one would look like a trickle.
     std::chrono::steady_clock::time_point lastDelivery{};
+    // Bytes of a flood: passes of at least kTrickleBytes, which waited for
+    // us, since the last pause. Paced lines are read as they come, in
+    // shorter passes. Once the device stays empty for a gather time after
+    // more than a burst of them, the flood has ended.
+    unsigned flood = 0;
 
     while (self->m_bConnected)
     {
         pollfd fds[2] = {{self->m_hWakeEvent, POLLIN, 0}, {self->m_hComm, POLLIN, 0}};
-        int r = poll(fds, reading ? 2 : 1, -1);
+        const int gatherMs = static_cast<int>((self->GatherTime().count() + 999) / 1000);
+        int r = poll(fds, reading ? 2 : 1, reading && flood > kMaxBurstBytes ? gatherMs : -1);
+        if (r == 0)
+        {
+            self->BeginBurst();
+            self->EndBurst(EBurstWait::FloodEnd);
+            flood = 0;
+            continue;
+        }
         if (r < 0)
         {
             if (errno == EINTR)
@@ -535,7 +548,11 @@ unsigned CRS232::CommWatchThread(void* pPort)
             // Woken this soon after the last bytes, they trickle in (a
             // UART's byte or two at a time), not a line at a time.
             const bool trickling = std::chrono::steady_clock::now() - lastDelivery < self->GatherTime();
+            if (!trickling)
+                flood = 0;
             unsigned delivered = self->DeliverWaiting();
+            if (delivered >= kTrickleBytes)
+                flood += delivered;
             if (delivered == 0 && self->m_bConnected)
                 lost = self->ReadAfterEmptyWake() || lost;
             // Everything read has been handed on (its lines on their way to

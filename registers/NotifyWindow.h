@@ -14,6 +14,12 @@ enum class EBurstWait : unsigned char
     // Every line of the burst delivered, as soon as the user-interface
     // thread can.
     ShownSoon,
+    // A burst of no lines after a flood (the board has gone quiet after
+    // more than one burst of bytes that waited to be read): every line
+    // before it delivered, and the console then shows its held lines at
+    // once instead of at the end of its running hold. Windows that show
+    // nothing treat it as ShownSoon.
+    FloodEnd,
 };
 
 // The window that receives the command engine's two notifications. On the
