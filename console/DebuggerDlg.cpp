@@ -599,6 +599,12 @@ int CDebuggerDlg::RemovedHeight()
     return m_nHeldRemoved * m_nRowHeight;
 }
 
+void CDebuggerDlg::ShowHeldNow()
+{
+    // A timed show still waiting finds nothing held, or what came since.
+    ShowHeld();
+}
+
 void CDebuggerDlg::ShowHeld()
 {
     if (!m_bHeld || !m_edOutput)

@@ -92,6 +92,9 @@ public:
     // Told with true as a window is about to be made, before it prints
     // anything, and with false once it has gone.
     void SetWindowListener(std::function<void(bool open)> listener);
+    // Shows the held prints now, without waiting for the running hold; the
+    // holds go on from this show.
+    void ShowHeldNow();
 
 private:
     friend class CDebuggerWindow;

@@ -99,6 +99,13 @@ private:
     std::shared_ptr<unsigned> m_pnCalls = std::make_shared<unsigned>(0);
 };
 
+// A board flood has ended and its lines are in the console: show them now.
+QEvent::Type FloodEndEventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 // A change of the port's status seen on another thread (the receive thread
 // saw the device go): one posted event for any number of them.
 QEvent::Type PortStatusEventType()
@@ -393,6 +400,9 @@ void CVX2710SFView::BeginPrintBurst()
 void CVX2710SFView::EndPrintBurst(EBurstWait wait)
 {
     m_printQueue.EndBurst(wait);
+    // Posted once the lines are delivered, so the show comes after them.
+    if (wait == EBurstWait::FloodEnd)
+        QCoreApplication::postEvent(this, new QEvent(FloodEndEventType()));
 }
 
 void CVX2710SFView::customEvent(QEvent* pEvent)
@@ -401,6 +411,8 @@ void CVX2710SFView::customEvent(QEvent* pEvent)
         OnRefreshRequest();
     else if (pEvent->type() == PrintWakeEventType())
         m_printQueue.Service();
+    else if (pEvent->type() == FloodEndEventType())
+        m_pDebuggerDlg->ShowHeldNow();
     else if (pEvent->type() == PortStatusEventType())
     {
         m_bPortStatusPosted = false;

@@ -2,6 +2,7 @@
 #include "support/ViewFixture.h"
 
 #include "console/DebuggerDlg.h"
+#include "link/RS232.h"
 #include "regdialog/RegisterDlg.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -1369,5 +1371,88 @@ TEST_F(ConsoleTest, BoardLinesWithTheWindowClosedWakeNothingAndOnlyLaterLinesSho
     EXPECT_EQ(PaneText(), banner);
     ASSERT_TRUE(m_pty.Write("Heartbeat 9\r\n>"));
     EXPECT_TRUE(PumpUntil([&] { return PaneText() == banner + "-> Heartbeat 9\n"; })) << PaneText().toStdString();
+}
+}
+
+namespace
+{
+// Board lines of more than one receive burst, written while a show is held.
+// Written at once they are a flood: when it ends the console shows them
+// without waiting for its hold. Written one at a time, the receive thread
+// emptying the device between them, they wait for the held show.
+TEST_F(ConsoleHeldShow, AFloodsLastLinesShowAtItsEndAndPacedLinesWaitForTheHold)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bPaced;
+        bool bShownAtEnd;
+    };
+    // The flood's lines are short, so that the console, not the writer, is
+    // what the receive thread waits for, and the device never runs empty
+    // before the flood's end.
+    const SCase cases[] = {
+        {"a flood", false, true},
+        {"paced lines", true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::vector<std::string> lines;
+        std::string flood;
+        for (int i = 0; flood.size() <= 2 * CRS232::kMaxBurstBytes; ++i)
+        {
+            char line[96];
+            if (c.bPaced)
+                std::snprintf(line, sizeof line, "Tone receiver %05d idle, keypad scan: no key down, level %03d dB", i,
+                              i % 97);
+            else
+                std::snprintf(line, sizeof line, "t%05d", i);
+            lines.emplace_back(line);
+            flood += lines.back() + "\r\n";
+        }
+        QString tail;
+        for (std::size_t i = lines.size() - 20; i < lines.size(); ++i)
+            tail += QString::fromStdString("-> " + lines[i] + "\n");
+
+        const qint64 dueMs = m_pClock->DueMs();
+        // Held lines are not painted: the pane paints when it shows them.
+        const int printed = 0;
+        CShowLog log(m_pConsole->OutputEdit()->viewport(), *m_pClock, printed);
+        // Not on this thread: the console takes the lines here meanwhile.
+        bool written = false;
+        std::atomic<bool> finished = false;
+        std::thread writer([&] {
+            if (!c.bPaced)
+                written = m_pty.Write(flood);
+            else
+                for (const std::string& line : lines)
+                {
+                    written = m_pty.Write(line + "\r\n");
+                    if (!written)
+                        break;
+                    while (m_pty.Unread() > 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            finished = true;
+        });
+        const bool wrote = PumpUntil([&] { return finished.load(); }, 60000);
+        writer.join();
+        ASSERT_TRUE(wrote && written);
+        LetTheReceiveThreadRead();
+        if (c.bShownAtEnd)
+            EXPECT_TRUE(PumpUntil([&] { return !log.m_aShows.empty(); }));
+        else
+            EXPECT_TRUE(log.m_aShows.empty());
+        // The show's timed call is the one asked before the lines came.
+        EXPECT_TRUE(m_pClock->Waiting());
+        EXPECT_EQ(m_pClock->DueMs(), dueMs);
+
+        ShowHeld();
+        EXPECT_TRUE(PumpUntil([&] { return !log.m_aShows.empty(); }));
+        EXPECT_TRUE(PaneText().endsWith(tail)) << PaneText().right(400).toStdString();
+        HoldAShow("between cases");
+    }
 }
 }
