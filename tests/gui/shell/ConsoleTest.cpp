@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -41,6 +42,9 @@ class ConsoleTest : public CWiredViewFixture
 protected:
     void SetUp() override
     {
+        // Every test opens the console as it first opens, whatever size an
+        // earlier test of this process left its window at.
+        QSettings().remove(QStringLiteral("Windows"));
         CWiredViewFixture::SetUp();
         m_pConsole = m_pView->GetDebuggerDlg();
         m_pConsole->Open();
