@@ -207,9 +207,11 @@ if [ -n "$paced_only" ] || [ -z "$filter" ] || [[ Paced =~ $filter ]]; then
     format='%-15s %-6s %-5s %9s %9s %9s %7s %7s %5s\n'
     printf "$format" rate run build batch windowed "X server" ratio "X ratio" goal | tee -a "$out"
     # label | line speed (0: unpaced) | bytes | board options | goal of the ratio
+    # At 64 KiB/s batch mode wakes about 470 times a second and its CPU per
+    # wake moves from run to run, so that row runs 30 s to steady its figure.
     for row in "1,920B/s lines|19200|38400|--write-lines|2" \
                "1,920B/s bytes|19200|38400||" \
-               "64KiB/s|655360|655360||1.5" \
+               "64KiB/s|655360|1966080||1.5" \
                "unpaced|0|8388608||3"; do
         IFS='|' read -r label baud bytes board_opts goal <<< "$row"
         # Bounds the wait for a whole flood: its time on the line three
