@@ -97,7 +97,7 @@ done
 # (register echoes and read-backs among text lines and prompts) at the real
 # line's 1,920 B/s (one line per write, and a byte or two per write as a
 # UART sends), at 64 KiB/s and unpaced, to the windowed program with the
-# console open on an X server of its own and to batch mode, in the same run.
+# console open on an X server of its own and to batch mode, side by side.
 # The machine is shared, so the figures are CPU seconds (of the program and
 # of the X server) per MiB of traffic, compared as ratios within one pair.
 board=$root/build/bench/board/vxb2710-board
@@ -208,7 +208,7 @@ if [ -n "$paced_only" ] || [ -z "$filter" ] || [[ Paced =~ $filter ]]; then
     printf "$format" rate run build batch windowed "X server" ratio "X ratio" goal | tee -a "$out"
     # label | line speed (0: unpaced) | bytes | board options | goal of the ratio
     # At 64 KiB/s batch mode wakes about 470 times a second and its CPU per
-    # wake moves from run to run, so that row runs 30 s to steady its figure.
+    # wake moves with the machine's load, so that row runs 30 s.
     for row in "1,920B/s lines|19200|38400|--write-lines|2" \
                "1,920B/s bytes|19200|38400||" \
                "64KiB/s|655360|1966080||1.5" \
@@ -232,8 +232,21 @@ if [ -n "$paced_only" ] || [ -z "$filter" ] || [[ Paced =~ $filter ]]; then
             for build in "${order[@]}"; do
                 prog=$program
                 [ "$build" = prog ] || prog=$against
-                if ! batch=$(paced_run "$prog" batch "$bytes" "$limit" "${board_args[@]}") ||
-                   ! windowed=$(paced_run "$prog" windowed "$bytes" "$limit" "${board_args[@]}"); then
+                # Batch and windowed at the same time, each with a board of
+                # its own: the CPU a wake costs moves with what else the
+                # machine does, so only runs side by side meet the same load.
+                pair=$(mktemp -d)
+                paced_run "$prog" batch "$bytes" "$limit" "${board_args[@]}" > "$pair/batch" &
+                batch_job=$!
+                paced_run "$prog" windowed "$bytes" "$limit" "${board_args[@]}" > "$pair/windowed" &
+                windowed_job=$!
+                pair_ok=1
+                wait $batch_job || pair_ok=
+                wait $windowed_job || pair_ok=
+                batch=$(cat "$pair/batch")
+                windowed=$(cat "$pair/windowed")
+                rm -rf "$pair"
+                if [ -z "$pair_ok" ]; then
                     printf "$format" "$label" "$run" "$build" failed | tee -a "$out"
                     status=1
                     continue
