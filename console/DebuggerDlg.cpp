@@ -635,16 +635,18 @@ void CDebuggerDlg::ShowHeld()
     auto* horizontal = qobject_cast<CPaneScrollBar*>(pane->horizontalScrollBar());
     vertical->HoldRepaint();
     horizontal->HoldRepaint();
-    // In a show of rows at the bottom the held lines are laid out in fitting
-    // the bars and all drawn right after: their layouts keep the shaped text
-    // for the draw, which would shape them again, and let it go when drawn.
-    // Not where the draw may not come (a window not on screen): kept text
-    // would outlive a change of the font.
+    // The rows a show paints at once (the new rows at the bottom, or every
+    // row when the held lines fill the pane) are laid out in fitting the
+    // bars and drawn right after: their layouts keep the shaped text for the
+    // draw, which would shape them again, and let it go when drawn. Not
+    // where the draw may not come (a window not on screen): kept text would
+    // outlive a change of the font.
     const QWindow* window = pane->window()->windowHandle();
     const int rows = viewport->height() / std::max(1, pane->fontMetrics().lineSpacing());
     QTextBlock firstKept;
-    if (rowsOnly && window && window->isExposed())
-        firstKept = pane->document()->findBlockByNumber(std::max(firstBlock, pane->document()->blockCount() - rows));
+    if (window && window->isExposed())
+        firstKept = pane->document()->findBlockByNumber(
+            std::max(rowsOnly ? firstBlock : 0, pane->document()->blockCount() - rows));
     KeepShapes(firstKept, true);
     // The one size change the pane heard nothing of: the scroll bars are
     // fitted once.
