@@ -7,7 +7,10 @@
 //                        nothing is painted); lines/s ends at the pane's
 //                        first show after the last line, so it steps with
 //                        the console's holds, lines/cpu_s does not
-//   BM_ClickToWire       a click on "Enable (AECD)" until "wr ..." is on the line
+//   BM_ClickToWire       a click on "Enable (AECD)" until "wr ..." is read from
+//                        the line after the release returns (median_us,
+//                        p99_us), and until a reader of its own sees it on
+//                        the line while the release may still run (wire_*)
 //   BM_Synchronize       a click on "Synchronize" until all six register
 //                        words read back from the board are on the panel
 
@@ -36,13 +39,18 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <stdlib.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -265,6 +273,73 @@ BENCHMARK(BM_ConsoleFlood)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Reads a pseudo-terminal's master in a thread of its own and notes when
+// each line's end was read: the moment a line is on the wire, whatever the
+// thread that wrote it does next.
+class CLineWatch
+{
+public:
+    explicit CLineWatch(int fd) : m_fd(fd), m_thread([this] { Run(); }) {}
+    ~CLineWatch()
+    {
+        m_bStop = true;
+        m_thread.join();
+    }
+    CLineWatch(const CLineWatch&) = delete;
+    CLineWatch& operator=(const CLineWatch&) = delete;
+
+    struct SLine
+    {
+        std::string strText;
+        Clock::time_point at;
+    };
+    // The next line read, or nothing within the limit.
+    std::optional<SLine> Next(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_cvLine.wait_for(lock, limit, [this] { return m_next < m_lines.size(); }))
+            return std::nullopt;
+        return m_lines[m_next++];
+    }
+
+private:
+    void Run()
+    {
+        std::string partial;
+        while (!m_bStop)
+        {
+            pollfd pfd{m_fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 50) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            const Clock::time_point at = Clock::now();
+            if (n <= 0)
+                continue;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (ssize_t i = 0; i < n; ++i)
+            {
+                if (buffer[i] != '\r')
+                {
+                    partial += buffer[i];
+                    continue;
+                }
+                m_lines.push_back({partial, at});
+                partial.clear();
+            }
+            m_cvLine.notify_one();
+        }
+    }
+
+    const int m_fd;
+    std::atomic<bool> m_bStop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cvLine;
+    std::vector<SLine> m_lines;
+    std::size_t m_next = 0;
+    std::thread m_thread;
+};
+
 void BM_ClickToWire(benchmark::State& state)
 {
     constexpr int kClicks = 2000;
@@ -290,8 +365,10 @@ void BM_ClickToWire(benchmark::State& state)
     }
     std::vector<double> samples;
     std::vector<double> handled;
+    std::vector<double> onWire;
     samples.reserve(kClicks);
     handled.reserve(kClicks);
+    onWire.reserve(kClicks);
     std::string wire;
     for (auto _ : state)
     {
@@ -316,14 +393,32 @@ void BM_ClickToWire(benchmark::State& state)
             // The refresh the click posted, outside the timing.
             QCoreApplication::processEvents();
         }
+        // The same clicks, the line read beside them.
+        CLineWatch watch(line.MasterFd());
+        for (int i = 0; i < kClicks; ++i)
+        {
+            QTest::mousePress(box, Qt::LeftButton);
+            const Clock::time_point start = Clock::now();
+            QTest::mouseRelease(box, Qt::LeftButton);
+            const std::optional<CLineWatch::SLine> seen = watch.Next(std::chrono::milliseconds(1000));
+            if (!seen || seen->strText.rfind("wr ", 0) != 0)
+            {
+                state.SkipWithError(("click " + std::to_string(i) + " put no \"wr\" line on the wire").c_str());
+                return;
+            }
+            onWire.push_back(Seconds(seen->at - start) * 1e6);
+            QCoreApplication::processEvents();
+        }
     }
     state.counters["clicks"] = static_cast<double>(samples.size());
     state.counters["median_us"] = Percentile(samples, 50);
     state.counters["p99_us"] = Percentile(samples, 99);
     state.counters["max_us"] = samples.back();
-    // The part spent in the program, up to the write's return.
+    // The part spent in the program, up to the release's return.
     state.counters["click_median_us"] = Percentile(handled, 50);
     state.counters["click_p99_us"] = Percentile(handled, 99);
+    state.counters["wire_median_us"] = Percentile(onWire, 50);
+    state.counters["wire_p99_us"] = Percentile(onWire, 99);
 }
 BENCHMARK(BM_ClickToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
