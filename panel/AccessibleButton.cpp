@@ -72,8 +72,8 @@ QAccessibleInterface* CreateAccessibleButton(const QString& className, QObject* 
 {
     // Asked once per class of the object's hierarchy, most derived first;
     // tool buttons and the like keep Qt's own interfaces.
-    const bool isOurs = className == QLatin1String("QCheckBox") || className == QLatin1String("QPushButton") ||
-                        className == QLatin1String("QRadioButton");
+    const bool isOurs = className == QLatin1String("QCheckBox") || className == QLatin1String("CPanelCheckBox") ||
+                        className == QLatin1String("QPushButton") || className == QLatin1String("QRadioButton");
     auto* button = qobject_cast<QAbstractButton*>(pObject);
     if (!isOurs || !button || className != QLatin1String(pObject->metaObject()->className()))
         return nullptr;

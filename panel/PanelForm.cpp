@@ -1,6 +1,7 @@
 #include "PanelForm.h"
 
 #include "FieldTexts.h"
+#include "PanelCheckBox.h"
 #include "PanelGroupBox.h"
 #include "PanelList.h"
 #include "PanelSlider.h"
@@ -8,7 +9,6 @@
 #include "console/ControlIds.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -276,7 +276,7 @@ QWidget* CPanelForm::CreateControl(QWidget* pView, const SPanelControlDef& def, 
     }
     case EPanelKind::EnableBox:
     case EPanelKind::FlagBox:
-        widget = new QCheckBox(text, pView);
+        widget = new CPanelCheckBox(text, pView);
         break;
     case EPanelKind::PushRadio:
     {

@@ -7,6 +7,7 @@
 #include "MainMenu.h"
 #include "MenuCommands.h"
 #include "MenuTable.h"
+#include "PanelCheckBox.h"
 #include "PanelForm.h"
 #include "PanelGroupBox.h"
 #include "PanelSlider.h"
@@ -195,8 +196,9 @@ void CVX2710SFView::DoDataExchange()
 
 void CVX2710SFView::ConnectControls()
 {
-    // The controls act from the user's signals only (clicked, activated,
-    // actionTriggered), so the refresh setting them never writes back.
+    // The controls act from the user's signals only (a box's Flipped,
+    // clicked, activated, actionTriggered), so the refresh setting them never
+    // writes back.
     for (const SPanelControlDef& def : PanelControlDefs())
     {
         QWidget* widget = Control(def.nId);
@@ -208,7 +210,7 @@ void CVX2710SFView::ConnectControls()
         case EPanelKind::EnableBox:
         case EPanelKind::FlagBox:
             // The model's bit flips, whatever the box shows.
-            connect(qobject_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this, [this, field] {
+            connect(qobject_cast<CPanelCheckBox*>(widget), &CPanelCheckBox::Flipped, this, [this, field] {
                 CUndoStep step(m_processor);
                 m_processor.ToggleBitfield(field, 0);
             });

@@ -6,6 +6,7 @@
 #include "console/DebuggerDlg.h"
 #include "registers/RegisterBank.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 
 using namespace testsupport;
@@ -61,6 +63,43 @@ TEST_F(PanelWire, BoxFollowsTheModelNotItsOwnState)
     EXPECT_NE(WaitForWire("wr 000a\r").find("wr 000a\r"), std::string::npos);
     Pump();
     EXPECT_TRUE(IsChecked(Control(1001)));
+}
+
+TEST_F(PanelWire, EveryWayOfFlippingABoxWritesOneLine)
+{
+    struct SCase
+    {
+        const char* pszWay;
+        std::function<void(QWidget*)> flip;
+    };
+    const SCase cases[] = {
+        {"mouse", [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton); }},
+        {"space key", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Space); }},
+        {"click()", [](QWidget* box) { qobject_cast<QAbstractButton*>(box)->click(); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWay);
+        const int before = Get("HwlD");
+        m_pty.ClearReceived();
+        c.flip(Control(1078));
+        const std::string line = before ? "wr 000a\r" : "wr 800a\r";
+        EXPECT_EQ(WaitForWire("\r"), line);
+        Pump();
+        EXPECT_EQ(WireNow(), line) << "one line per flip";
+        EXPECT_EQ(Get("HwlD"), 1 - before);
+        EXPECT_EQ(IsChecked(Control(1078)), before == 0);
+    }
+}
+
+TEST_F(PanelWire, RefreshSettingTheBoxesWritesNothing)
+{
+    m_pView->GetProcessor().SetBitfield("AECD", 1, 1);
+    m_pView->GetProcessor().SetBitfield("HwlD", 1, 1);
+    Pump();
+    EXPECT_FALSE(IsChecked(Control(1001)));
+    EXPECT_TRUE(IsChecked(Control(1078)));
+    EXPECT_EQ(WireNow(), "");
 }
 
 TEST_F(PanelWire, PushRadiosSetTheirValueAndStayExclusive)
