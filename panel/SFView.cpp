@@ -56,6 +56,8 @@ QEvent::Type PrintWakeEventType()
     return type;
 }
 
+}
+
 // The console's show clock, through which the view learns when the pane's
 // next show is due: board lines queued until then need not wake the GUI
 // thread one by one, as they are delivered into the pane just before it
@@ -73,13 +75,24 @@ public:
 
     qint64 NowMs() const override { return m_pClock->NowMs(); }
 
+    // Whether a call waits that comes due within ms from now: its end runs
+    // held then.
+    bool CallWithin(qint64 ms) const
+    {
+        const qint64 now = NowMs();
+        return std::any_of(m_pDues->begin(), m_pDues->end(), [&](qint64 due) { return due - now <= ms; });
+    }
+
     void CallAfter(int waitMs, QObject* pContext, std::function<void()> due) override
     {
         m_pQueue->HoldWakes();
         ++*m_pnCalls;
+        const qint64 dueMs = m_pClock->NowMs() + waitMs;
+        m_pDues->push_back(dueMs);
         m_pClock->CallAfter(waitMs, m_pView,
                             [queue = m_pQueue, calls = m_pnCalls, context = QPointer<QObject>(pContext),
-                             due = std::move(due), held = m_held] {
+                             due = std::move(due), held = m_held, dues = m_pDues, dueMs] {
+                                dues->erase(std::find(dues->begin(), dues->end(), dueMs));
                                 queue->Service();
                                 const unsigned asked = *calls;
                                 if (context)
@@ -95,10 +108,15 @@ private:
     QObject* m_pView;
     std::unique_ptr<CShowClock> m_pClock;
     std::function<void()> m_held;
+    // When each waiting call is due; shared like the count.
+    std::shared_ptr<std::vector<qint64>> m_pDues = std::make_shared<std::vector<qint64>>();
     // Calls asked for; shared with the calls waiting, which may outlive
     // the clock.
     std::shared_ptr<unsigned> m_pnCalls = std::make_shared<unsigned>(0);
 };
+
+namespace
+{
 
 // A board flood has ended and its lines are in the console: show them now.
 QEvent::Type FloodEndEventType()
@@ -357,21 +375,26 @@ void CVX2710SFView::PostRefresh(int)
     if (!m_bWindowExists)
         return;
     if (QThread::currentThread() != thread())
-        m_bRefreshFromBoard = true;
-    else
     {
-        // A change the running refresh finds while it reads is shown by it.
-        if (m_bInRefresh)
-            return;
-        m_bRefreshAsked = true;
-        // The held refresh is the pending one and no request of it is
-        // posted: it runs now, with the latest state, board changes and all.
-        if (m_bRefreshHeld)
-        {
-            m_bRefreshHeld = false;
+        m_bRefreshFromBoard = true;
+        // Pending first, then the console's call: the GUI thread clears that
+        // before it looks for a pending refresh, so one of them sees it.
+        if (!m_bRefreshPending.exchange(true) && !m_bRefreshWithShow)
             QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
-            return;
-        }
+        return;
+    }
+    // A change the running refresh finds while it reads is shown by it.
+    if (m_bInRefresh)
+        return;
+    m_bRefreshAsked = true;
+    // The held refresh is the pending one and no request of it is posted:
+    // it runs now, with the latest state, board changes and all.
+    if (m_bRefreshHeld || m_bRefreshWithShow)
+    {
+        m_bRefreshHeld = false;
+        m_bRefreshPending = true;
+        QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
+        return;
     }
     if (!m_bRefreshPending.exchange(true))
         QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
@@ -379,8 +402,13 @@ void CVX2710SFView::PostRefresh(int)
 
 void CVX2710SFView::SetShowClock(std::unique_ptr<CShowClock> pClock)
 {
-    m_pDebuggerDlg->SetShowClock(
-        std::make_unique<CPrintShowClock>(&m_printQueue, this, std::move(pClock), [this] { OnConsoleHoldEnd(); }));
+    auto pShowClock =
+        std::make_unique<CPrintShowClock>(&m_printQueue, this, std::move(pClock), [this] { OnConsoleHoldEnd(); });
+    m_pShowClock = pShowClock.get();
+    m_pDebuggerDlg->SetShowClock(std::move(pShowClock));
+    // A board refresh that waited for a call of the clock before is posted.
+    if (m_bRefreshWithShow.exchange(false) && m_bRefreshPending)
+        QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
 }
 
 void CVX2710SFView::SendPrint(const std::string& text, int newline)
@@ -426,19 +454,25 @@ void CVX2710SFView::customEvent(QEvent* pEvent)
 
 void CVX2710SFView::OnRefreshRequest()
 {
+    // A refresh has shown it since it was posted.
+    if (!m_bRefreshPending)
+        return;
     // Board lines refresh the panel as the console pane shows them: the
     // first change after a quiet spell at once; while lines keep coming the
     // refresh waits for the end of its hold and then shows the latest state,
     // unless the console has shown since the last refresh: the words of the
     // lines it showed come right after it, and their refresh goes with that
-    // show rather than waking the GUI thread again. What the user did on the
-    // panel shows at once.
+    // show rather than waking the GUI thread again. A hold that the
+    // console's next show ends no sooner goes with that show. What the user
+    // did on the panel shows at once.
     if (m_bRefreshFromBoard.exchange(false) && !m_bRefreshAsked && !m_bConsoleShown)
     {
         const int wait = m_refreshCadence.Wait(m_pRefreshClock->NowMs());
         if (wait > 0)
         {
-            if (!m_bRefreshHeld)
+            if (m_pShowClock->CallWithin(wait))
+                m_bRefreshWithShow = true;
+            else if (!m_bRefreshHeld)
             {
                 m_bRefreshHeld = true;
                 m_pRefreshClock->CallAfter(wait, this, [this, hold = ++m_nRefreshHold] {
@@ -455,7 +489,12 @@ void CVX2710SFView::OnRefreshRequest()
 
 void CVX2710SFView::OnConsoleHoldEnd()
 {
+    // Board refreshes from here on are posted again, and the one that
+    // waited for this call runs with it.
+    m_bRefreshWithShow = false;
     m_bConsoleShown = true;
+    if (m_bRefreshPending)
+        OnRefreshRequest();
 }
 
 void CVX2710SFView::RunRefresh()
@@ -470,6 +509,13 @@ void CVX2710SFView::RunRefresh()
     m_bInRefresh = true;
     OnRefresh();
     m_bInRefresh = false;
+    // While board lines keep coming, the next board refresh is held for the
+    // longest hold; when the console's next show comes no later, the
+    // refresh waits for it without waking the GUI thread. A request that
+    // came meanwhile counting on a show is posted after all.
+    const bool withShow = m_refreshCadence.HoldsLongest() && m_pShowClock->CallWithin(CShowCadence::kLongestHoldMs);
+    if (m_bRefreshWithShow.exchange(withShow) && !withShow && m_bRefreshPending)
+        QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
 }
 
 void CVX2710SFView::OnRefresh()

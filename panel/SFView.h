@@ -20,6 +20,7 @@ class CDifferenceMarks;
 class CFieldTips;
 class CMainMenu;
 class CPanelForm;
+class CPrintShowClock;
 class CRegisterDlg;
 struct SDisplayRow;
 class IPlatformServices;
@@ -183,6 +184,12 @@ private:
     // A console show has run since the last refresh: so at most one board
     // refresh per show skips the hold.
     bool m_bConsoleShown = false;
+    // The console's next timed call comes before the pending board refresh's
+    // hold would end: that call runs it, and board lines ask for it without
+    // posting a request.
+    std::atomic<bool> m_bRefreshWithShow{false};
+    // The clock of the console's shows (the console owns it).
+    CPrintShowClock* m_pShowClock = nullptr;
     // The bank's index of each display row's field.
     std::vector<int> m_anRowFields;
     // Rows whose change may redraw the block diagram.

@@ -562,6 +562,50 @@ protected:
 
     void ShowTheConsole() { m_pShowClock->MoveTo(m_pShowClock->DueMs()); }
 
+    // Board lines that keep coming: the panel's refreshes held by the
+    // longest hold, and the console's shows too, the next one timed by the
+    // last. Returns the word the panel shows.
+    unsigned KeepLinesComing()
+    {
+        // The panel's holds grow with the console's window closed, each
+        // echo coming during the hold of the one before.
+        m_pView->GetDebuggerDlg()->Window()->close();
+        Pump();
+        MoveBothTo(m_nNowMs + 10 * CShowCadence::kLongestHoldMs);
+        unsigned word = 0xa500;
+        Echo(word);
+        char line[32];
+        for (int hold = CShowCadence::kShortestHoldMs; hold <= CShowCadence::kLongestHoldMs; hold *= 2)
+        {
+            MoveBothTo(m_nNowMs + 5);
+            word ^= 0x0100;
+            const int asked = m_pClock->Asked();
+            std::snprintf(line, sizeof line, "wr %04x\r\n>", word);
+            BoardSends(line);
+            EXPECT_TRUE(PumpUntil([&] { return m_pClock->Asked() > asked && Register(0) == static_cast<int>(word); }));
+            MoveBothTo(m_pClock->DueMs());
+            WaitShown(word);
+        }
+        // Then the console's: a line and an echo for each of its holds,
+        // until a show at the longest hold has timed the next.
+        m_pView->OpenConsole();
+        Pump();
+        for (int n = 0; n < 16 && !(n > 4 && m_pShowClock->Waiting()); ++n)
+        {
+            word ^= 0x0100;
+            std::snprintf(line, sizeof line, "wr %04x\r\n>", word);
+            BoardSends(std::string("Heartbeat 9\r\n>") + line);
+            // Time for the receive thread to queue the lines.
+            EXPECT_TRUE(PumpUntil([&] { return m_pty.Unread() == 0; }));
+            testsupport::PumpFor(std::chrono::milliseconds(50));
+            if (m_pShowClock->Waiting())
+                MoveBothTo(m_pShowClock->DueMs());
+            EXPECT_TRUE(PumpUntil([&] { return Register(0) == static_cast<int>(word); }));
+        }
+        Pump();
+        return word;
+    }
+
     CDrivenClock* m_pShowClock = nullptr;
 };
 
@@ -611,5 +655,47 @@ TEST_F(PanelFollowsTheConsole, WithNoConsoleShowSinceTheLastRefreshTheBoardsNext
     Pump();
     EXPECT_EQ(TextOf(kRegisterWordLabels[0]), "Reg 0: a500");
     EXPECT_TRUE(ShowsTheBank());
+}
+
+TEST_F(PanelFollowsTheConsole, WhileTheConsolesNextShowIsTimedABoardRefreshWaitsForItWithoutAHoldOfItsOwn)
+{
+    // A burst of over a kilobyte is delivered at once and its word stored
+    // before the show; the panel shows it with the console's next show, or
+    // at once when the user acts meanwhile, its own clock standing still.
+    struct SCase
+    {
+        const char* pszWhat;
+        std::function<void()> act;
+    };
+    const SCase cases[] = {
+        {"a click on a box", [this] { QTest::mouseClick(Control(kIdAecdBox), Qt::LeftButton); }},
+        {"the console's show", [this] { ShowTheConsole(); }},
+    };
+    unsigned word = KeepLinesComing();
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(m_pShowClock->Waiting()) << c.pszWhat << ": the console timed no show";
+        const std::string before = TextOf(kRegisterWordLabels[0]);
+        const int asked = m_pClock->Asked();
+        word ^= 0x0100;
+        std::string burst;
+        while (burst.size() < 2048)
+            burst += "Tone receiver idle, level -42 dBm\r\n>";
+        char line[32];
+        std::snprintf(line, sizeof line, "wr %04x\r\n>", word);
+        BoardSends(burst + line);
+        ASSERT_TRUE(PumpUntil([&] { return Register(0) == static_cast<int>(word); }))
+            << c.pszWhat << ": the word waited for the show";
+        testsupport::PumpFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(TextOf(kRegisterWordLabels[0]), before) << c.pszWhat;
+        c.act();
+        Pump();
+        char text[32];
+        std::snprintf(text, sizeof text, "Reg 0: %04x", word);
+        EXPECT_EQ(TextOf(kRegisterWordLabels[0]), text) << c.pszWhat;
+        EXPECT_TRUE(ShowsTheBank()) << c.pszWhat;
+        EXPECT_EQ(m_pClock->Asked(), asked) << c.pszWhat;
+        EXPECT_TRUE(ShowsAsPaintedAnew(m_pView.get())) << c.pszWhat;
+    }
 }
 }
