@@ -119,6 +119,12 @@ class DesktopTest(unittest.TestCase):
         d = self.desktop
         self.assertEqual(self.sent_by(lambda: d.click(*d.centre_of("Acoustic echo canceller: Enable (AECD)"))), "wr 020a\r")
 
+    def test_space_on_a_focused_box_writes_like_a_click(self):
+        d = self.desktop
+        box = "Acoustic echo canceller: Enable (AECD)"
+        d.atspi("do", box, "SetFocus")
+        self.assertEqual(self.sent_by(lambda: d.key("space")), "wr 020a\r")
+
     def test_a_wheel_notch_writes_only_to_a_focused_slider(self):
         d = self.desktop
         slider = "Receive volume: RVol"
