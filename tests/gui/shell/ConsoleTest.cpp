@@ -1204,7 +1204,9 @@ TEST_F(ConsoleTimedHold, LinesThatKeepComingWakeNothingAndAQuietSpellEndsTheTime
         const int word = 0x1234 + 0x1110 * round;
         char echo[16];
         std::snprintf(echo, sizeof echo, "wr %04x", word);
-        const std::vector<std::string> lines = {"Heartbeat " + std::to_string(round), echo, "Tone receiver idle"};
+        // The echo comes last: the receive thread reads nothing more until
+        // the show that a burst with a register word waits for.
+        const std::vector<std::string> lines = {"Heartbeat " + std::to_string(round), "Tone receiver idle", echo};
         const qint64 due = m_pClock->DueMs();
         CViewEventCount events(m_pView.get());
         for (const std::string& line : lines)
