@@ -678,8 +678,11 @@ TEST_F(PanelFollowsTheConsole, WhileTheConsolesNextShowIsTimedABoardRefreshWaits
         const std::string before = TextOf(kRegisterWordLabels[0]);
         const int asked = m_pClock->Asked();
         word ^= 0x0100;
+        // Over a kilobyte, yet one buffer of the pseudo-terminal's: a longer
+        // write may reach the receive thread in pieces on a loaded machine,
+        // and a last piece under a kilobyte would wait for the show.
         std::string burst;
-        while (burst.size() < 2048)
+        while (burst.size() < 1280)
             burst += "Tone receiver idle, level -42 dBm\r\n>";
         char line[32];
         std::snprintf(line, sizeof line, "wr %04x\r\n>", word);

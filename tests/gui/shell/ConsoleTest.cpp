@@ -520,7 +520,19 @@ protected:
         QPlainTextEdit* pane = m_pConsole->OutputEdit();
         QScrollBar* bar = pane->verticalScrollBar();
         ASSERT_TRUE(PumpUntil([&] { return pane->updatesEnabled() && bar->value() == bar->maximum(); }));
-        testsupport::PumpFor(std::chrono::milliseconds(3 * CDebuggerDlg::kPaintIntervalMs));
+        // Until the pane has painted everything it had to: a loaded machine
+        // may paint the last show's frame or bar much later.
+        CPanePaints paints(pane);
+        for (int n = 0; n < 50; ++n)
+        {
+            paints.Clear();
+            testsupport::PumpFor(std::chrono::milliseconds(2 * CShowCadence::kLongestHoldMs));
+            if (paints.Paints(CPanePaints::kPane) + paints.Paints(CPanePaints::kViewport) +
+                    paints.Paints(CPanePaints::kVerticalBar) + paints.Paints(CPanePaints::kHorizontalBar) ==
+                0)
+                return;
+        }
+        FAIL() << "the pane kept painting";
     }
 
     static std::string Line(int i)
