@@ -56,3 +56,13 @@ bool IsUnlistedBoardWord(std::string_view word)
 {
     return word == "D" || word == "E";
 }
+
+bool IsBoardCommand(std::string_view word)
+{
+    if (IsUnlistedBoardWord(word))
+        return true;
+    for (std::size_t i = kBuiltinCommandCount; i < kCommandDefCount; ++i)
+        if (word == kCommandDefs[i].pszName)
+            return true;
+    return false;
+}

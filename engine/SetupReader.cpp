@@ -120,6 +120,44 @@ void CSetupReader::ReadLine(std::string_view rawLine, int lineNumber)
         Report(lineNumber, Quote(command) + " is not a command; line skipped");
     else if (ChangesRegistersUnseen(command))
         Report(lineNumber, Quote(command) + " changes registers on the board in ways not followed here; line skipped");
+    if (IsBoardCommand(command))
+        FollowEcho(line, command == "wr", lineNumber);
+}
+
+void CSetupReader::FollowEcho(std::string_view line, bool firstPartRead, int lineNumber)
+{
+    // A board line goes out whole, carriage returns inside it too. The board
+    // ends a command at each one, and the PC reads each part of the echo as
+    // a line of its own: a part that reads as a write is stored, whatever
+    // the command ("wrb wr 5" reads as "wr b").
+    bool reported = false;
+    for (std::size_t begin = 0, end = 0; begin <= line.size(); begin = end + 1)
+    {
+        end = std::min(line.find('\r', begin), line.size());
+        std::string echo(line.substr(begin, end - begin));
+        echo.erase(std::remove(echo.begin(), echo.end(), '>'), echo.end());
+        if (echo.empty() || (begin == 0 && firstPartRead))
+            continue;
+        if (begin > 0 && !reported)
+        {
+            Report(lineNumber,
+                   "carriage return inside the line: the board runs the text after it as a command of "
+                   "its own");
+            reported = true;
+        }
+        int word = 0;
+        if (echo.find("wr ") != std::string::npos && echo.starts_with("wr") &&
+            ScanHex(std::string_view(echo).substr(2), word))
+            StoreWord(word, lineNumber);
+    }
+}
+
+void CSetupReader::StoreWord(int word, int lineNumber)
+{
+    const int reg = (word >> 1) & 7;
+    if (m_pBank->m_bank.SetRegister(reg, word, 1) != kBankOk)
+        Report(lineNumber, "word " + WordText(word) + " is for register " + std::to_string(reg) +
+                               ", but the registers are 0 to 5; line skipped");
 }
 
 void CSetupReader::WriteWord(std::string_view line, int lineNumber)
@@ -135,10 +173,7 @@ void CSetupReader::WriteWord(std::string_view line, int lineNumber)
         Report(lineNumber, "\"wr\" needs a register word in hexadecimal; line skipped");
         return;
     }
-    const int reg = (word >> 1) & 7;
-    if (m_pBank->m_bank.SetRegister(reg, word, 1) != kBankOk)
-        Report(lineNumber, "word " + WordText(word) + " is for register " + std::to_string(reg) +
-                               ", but the registers are 0 to 5; line skipped");
+    StoreWord(word, lineNumber);
 }
 
 void CSetupReader::SetField(std::string_view line, int lineNumber)

@@ -58,6 +58,8 @@ public:
 
 private:
     void WriteWord(std::string_view line, int lineNumber);
+    void FollowEcho(std::string_view line, bool firstPartRead, int lineNumber);
+    void StoreWord(int word, int lineNumber);
     void SetField(std::string_view line, int lineNumber);
 
     std::string m_strName;

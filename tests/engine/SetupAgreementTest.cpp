@@ -78,12 +78,13 @@ TEST(SetupAgreement, BatchRunThenReadBackGivesTheReadersWords)
               "set NSdt 9\n"
               "set HDly 1\r\n"
               "set Foo 1\n"
+              "ver \rwr 0d04\n"
               "wr 5006");
 
     const SSetup setup = ReadSetup((dir.Path() / "setup.txt").string());
     ASSERT_TRUE(setup.bRead) << setup.strError;
-    EXPECT_EQ(setup.anWords, (SetupWords{0xa500, 0x2302, 0x0104, 0x5006, 0x3c08, 0x003a}));
-    EXPECT_EQ(setup.astrDiagnostics.size(), 4u);
+    EXPECT_EQ(setup.anWords, (SetupWords{0xa500, 0x2302, 0x0d04, 0x5006, 0x3c08, 0x003a}));
+    EXPECT_EQ(setup.astrDiagnostics.size(), 5u);
 
     EXPECT_EQ(LoadAndReadBack(dir.Path(), board, "setup.txt"),
               std::vector<int>(setup.anWords.begin(), setup.anWords.end()));
