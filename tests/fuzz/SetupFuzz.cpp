@@ -14,6 +14,7 @@
 #include "engine/TokenList.h"
 #include "link/BoardLink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -116,13 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         std::string reply;
         processor.Execute(line, reply);
+        // The echo is handed over a board line at a time: a read-back that
+        // one part of a line arms, a later part could end again.
         for (; !window.m_astrSent.empty(); window.m_astrSent.pop_front())
         {
             const std::string echo = window.m_astrSent.front() + "\n";
-            processor.GetBoardLink()->OnReceive(echo.data(), static_cast<int>(echo.size()));
+            for (std::size_t from = 0; from < echo.size();)
+            {
+                const std::size_t to = std::min(echo.find('\r', from), echo.size() - 1) + 1;
+                processor.GetBoardLink()->OnReceive(echo.data() + from, static_cast<int>(to - from));
+                if (g_bReadBackArmed)
+                    return 0;
+                from = to;
+            }
         }
-        if (g_bReadBackArmed)
-            return 0;
     }
     for (int r = 0; r < kSetupRegisters; ++r)
     {
