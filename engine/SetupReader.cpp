@@ -112,9 +112,7 @@ void CSetupReader::ReadLine(std::string_view rawLine, int lineNumber)
     const std::string_view command = line.substr(0, line.find(' '));
     if (line.empty() || command == "//")
         return;
-    if (command == "wr")
-        WriteWord(line, lineNumber);
-    else if (command == "set")
+    if (command == "set")
         SetField(line, lineNumber);
     else if (!IsCommand(command))
         Report(lineNumber, Quote(command) + " is not a command; line skipped");
@@ -124,19 +122,27 @@ void CSetupReader::ReadLine(std::string_view rawLine, int lineNumber)
         FollowEcho(line, command == "wr", lineNumber);
 }
 
-void CSetupReader::FollowEcho(std::string_view line, bool firstPartRead, int lineNumber)
+void CSetupReader::FollowEcho(std::string_view line, bool isWrite, int lineNumber)
 {
-    // A board line goes out whole, carriage returns inside it too. The board
-    // ends a command at each one, and the PC reads each part of the echo as
-    // a line of its own: a part that reads as a write is stored, whatever
-    // the command ("wrb wr 5" reads as "wr b").
+    // The board echoes the line as sent; the PC's line assembly drops the
+    // prompt character ">" and ends a line at each carriage return. A line
+    // goes out whole, carriage returns inside it too: the board then runs
+    // each part as a command of its own, and the echo of any part that
+    // reads as a write stores its word, whatever the command.
     bool reported = false;
     for (std::size_t begin = 0, end = 0; begin <= line.size(); begin = end + 1)
     {
         end = std::min(line.find('\r', begin), line.size());
         std::string echo(line.substr(begin, end - begin));
         echo.erase(std::remove(echo.begin(), echo.end(), '>'), echo.end());
-        if (echo.empty() || (begin == 0 && firstPartRead))
+        int word = 0;
+        const bool stores = ScanEchoedWrite(echo, word);
+        if (begin == 0 && isWrite && !stores)
+        {
+            Report(lineNumber, "\"wr\" needs a register word in hexadecimal; line skipped");
+            continue;
+        }
+        if (echo.empty())
             continue;
         if (begin > 0 && !reported)
         {
@@ -145,9 +151,7 @@ void CSetupReader::FollowEcho(std::string_view line, bool firstPartRead, int lin
                    "its own");
             reported = true;
         }
-        int word = 0;
-        if (echo.find("wr ") != std::string::npos && echo.starts_with("wr") &&
-            ScanHex(std::string_view(echo).substr(2), word))
+        if (stores)
             StoreWord(word, lineNumber);
     }
 }
@@ -158,22 +162,6 @@ void CSetupReader::StoreWord(int word, int lineNumber)
     if (m_pBank->m_bank.SetRegister(reg, word, 1) != kBankOk)
         Report(lineNumber, "word " + WordText(word) + " is for register " + std::to_string(reg) +
                                ", but the registers are 0 to 5; line skipped");
-}
-
-void CSetupReader::WriteWord(std::string_view line, int lineNumber)
-{
-    // The board echoes the line as sent; the PC's line assembly drops the
-    // prompt character ">" and ends the line at a carriage return, and the
-    // line is then read as "wr %x".
-    std::string echo(line.substr(0, line.find('\r')));
-    echo.erase(std::remove(echo.begin(), echo.end(), '>'), echo.end());
-    int word = 0;
-    if (echo.find("wr ") != 0 || !ScanHex(std::string_view(echo).substr(2), word))
-    {
-        Report(lineNumber, "\"wr\" needs a register word in hexadecimal; line skipped");
-        return;
-    }
-    StoreWord(word, lineNumber);
 }
 
 void CSetupReader::SetField(std::string_view line, int lineNumber)

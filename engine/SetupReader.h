@@ -57,8 +57,7 @@ public:
     const std::vector<std::string>& GetDiagnostics() const { return m_astrDiagnostics; }
 
 private:
-    void WriteWord(std::string_view line, int lineNumber);
-    void FollowEcho(std::string_view line, bool firstPartRead, int lineNumber);
+    void FollowEcho(std::string_view line, bool isWrite, int lineNumber);
     void StoreWord(int word, int lineNumber);
     void SetField(std::string_view line, int lineNumber);
 

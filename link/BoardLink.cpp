@@ -243,7 +243,7 @@ void CBoardLink::HandleBoardLine(const std::string& line)
     int word = 0;
     if (line.find("wr ") != std::string::npos)
     {
-        if (ScanAfter(line, "wr", word))
+        if (ScanEchoedWrite(line, word))
             Store(word, false);
         return;
     }

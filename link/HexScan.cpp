@@ -52,3 +52,8 @@ bool ScanHex(std::string_view text, int& value)
     value = static_cast<int>(result);
     return true;
 }
+
+bool ScanEchoedWrite(std::string_view line, int& word)
+{
+    return line.find("wr ") != std::string_view::npos && line.starts_with("wr") && ScanHex(line.substr(2), word);
+}
