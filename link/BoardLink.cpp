@@ -241,12 +241,14 @@ void CBoardLink::HandleBoardLine(const std::string& line)
     m_pProcessor->Print("-> " + line, 1);
 
     int word = 0;
-    if (line.find("wr ") != std::string::npos)
+    if (ScanEchoedWrite(line, word))
     {
-        if (ScanEchoedWrite(line, word))
-            Store(word, false);
+        Store(word, false);
         return;
     }
+    // Any other line with "wr " in it is an echo that reads as no word.
+    if (line.find("wr ") != std::string::npos)
+        return;
     if (line.find("rd") != std::string::npos)
     {
         g_bReadBackArmed = 1;

@@ -55,5 +55,6 @@ bool ScanHex(std::string_view text, int& value)
 
 bool ScanEchoedWrite(std::string_view line, int& word)
 {
-    return line.find("wr ") != std::string_view::npos && line.starts_with("wr") && ScanHex(line.substr(2), word);
+    // The cheap test first: most board lines do not start with "wr".
+    return line.starts_with("wr") && line.find("wr ") != std::string_view::npos && ScanHex(line.substr(2), word);
 }
